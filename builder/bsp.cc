@@ -1,0 +1,3 @@
+#include "texglean.h"
+
+void harvest_all_maps() {}

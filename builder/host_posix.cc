@@ -1,0 +1,83 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host.h"
+
+namespace host {
+
+namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool present(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The name in `dir` that equals `level` ignoring case; the exact name first,
+// else the first such name in byte order, so that the choice is stable.
+std::string match_level(const std::string& dir, const std::string& level) {
+  const std::string exact = dir.empty() ? level : dir + "/" + level;
+  if (present(exact)) return level;
+  std::vector<std::string> candidates;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (same_ignoring_case(e->d_name, level)) candidates.push_back(e->d_name);
+    closedir(d);
+  }
+  if (candidates.empty()) return "";
+  return *std::min_element(candidates.begin(), candidates.end());
+}
+
+}  // namespace
+
+std::string find_path(const std::string& path) {
+  std::string found;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string level = path.substr(start, slash - start);
+    start = slash + 1;
+    if (level.empty() || level == ".") continue;
+    const std::string name = match_level(found, level);
+    if (name.empty()) return "";
+    found = found.empty() ? name : found + "/" + name;
+  }
+  return present(found) ? found : "";
+}
+
+std::string executable_path(const char* argv0) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return argv0 ? argv0 : "";
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::int64_t file_size(std::FILE* stream) {
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+}  // namespace host

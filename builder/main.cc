@@ -1,0 +1,54 @@
+// TEXGLEAN: builds QUAKETEX.WAD from the textures of the eight maps of the
+// first episode. Run without arguments in the game's ID1 directory.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host.h"
+#include "texglean.h"
+
+std::string exe_path;
+
+void fail(int status, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::exit(status);
+}
+
+namespace {
+
+const char BANNER[] =
+    "\n"
+    "+------------------------------------+\n"
+    "+                                    +\n"
+    "+              Gleanery              +\n"
+    "+                                    +\n"
+    "+------------------------------------+\n"
+    "Quake texture WAD builder, by the Gleanery developers\n";
+
+const char REFUSAL[] = "\nPlease run TEXGLEAN from within your ID1 directory.\n";
+
+void heading(const char* text) { std::printf("\n%s\n", text); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::fputs(BANNER, stdout);
+  if (argc > 1 || !host::exists("PAK0.PAK")) {
+    std::fputs(REFUSAL, stdout);
+    return EXIT_REFUSED;
+  }
+  exe_path = host::executable_path(argc > 0 ? argv[0] : nullptr);
+
+  heading("<--- Obtaining BSP Files --->");
+  obtain_maps();
+  heading("<---- Opening WAD2 File ---->");
+  open_wad();
+  heading("<---- Getting  Textures ---->");
+  harvest_all_maps();
+  finish_wad();
+  heading("<--- Program  Terminated --->");
+  return EXIT_DONE;
+}

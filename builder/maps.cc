@@ -1,0 +1,3 @@
+#include "texglean.h"
+
+void obtain_maps() {}

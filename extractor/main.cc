@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("PAKPEEL 1.01.");
+  return 0;
+}

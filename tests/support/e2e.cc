@@ -1,0 +1,199 @@
+#include "e2e.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fx {
+
+namespace {
+
+void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void remove_tree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    chmod(path.c_str(), 0700);
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") remove_tree(path + "/" + name);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+void make_parents(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+void walk(const std::string& root, const std::string& rel, std::map<std::string, std::string>* out) {
+  const std::string dir = rel.empty() ? root : root + "/" + rel;
+  DIR* d = opendir(dir.c_str());
+  if (!d) fail("opendir " + dir);
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string child = rel.empty() ? name : rel + "/" + name;
+    const std::string full = root + "/" + child;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) fail("lstat " + full);
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = readlink(full.c_str(), target, sizeof target);
+      (*out)[child] = "-> " + std::string(target, n < 0 ? 0 : static_cast<std::size_t>(n));
+    } else if (S_ISDIR(st.st_mode)) {
+      (*out)[child] = "<dir>";
+      walk(root, child, out);
+    } else {
+      (*out)[child] = read_file(full);
+    }
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/gleanery-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() { remove_tree(path_); }
+
+std::string TempDir::operator/(std::string_view relative) const {
+  return path_ + "/" + std::string(relative);
+}
+
+void write_file(const std::string& path, std::string_view bytes, bool executable) {
+  make_parents(path);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) fail("create " + path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) fail("write " + path);
+  }
+  if (executable) chmod(path.c_str(), 0755);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("open " + path);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  walk(dir, "", &out);
+  return out;
+}
+
+RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
+              const std::vector<EnvChange>& env) {
+  std::vector<std::string> environment;
+  auto changed = [&](const std::string& entry) {
+    if (entry.rfind("COMSPEC=", 0) == 0) return true;
+    for (const EnvChange& c : env)
+      if (entry.rfind(c.name + "=", 0) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!changed(*e)) environment.push_back(*e);
+  for (const EnvChange& c : env)
+    if (!c.unset) environment.push_back(c.name + "=" + c.value);
+
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) fail("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  RunResult result;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0)
+    if (errno != EINTR) fail("waitpid");
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  return result;
+}
+
+std::string tool(const std::string& name) {
+  std::string variable = "GLEANERY_";
+  for (char c : name) variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (const char* given = std::getenv(variable.c_str()); given && *given) return given;
+  if (name == "texglean") return TEXGLEAN_PATH;
+  if (name == "pakpeel") return PAKPEEL_PATH;
+  if (name == "lumpgrab") return LUMPGRAB_PATH;
+  throw std::runtime_error("no such tool: " + name);
+}
+
+}  // namespace fx

@@ -1,0 +1,60 @@
+// Running the built programs in scratch directories, and looking at what
+// they leave behind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fx {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, creating missing parent directories.
+void write_file(const std::string& path, std::string_view bytes, bool executable = false);
+std::string read_file(const std::string& path);
+bool path_exists(const std::string& path);  // without following a final symlink
+
+// Every entry below `dir`, by relative path: a file's contents, "<dir>" for a
+// directory, "-> target" for a symbolic link.
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;   // the signal that ended it, or 0
+  std::string out;
+  std::string err;
+};
+
+struct EnvChange {
+  std::string name;
+  std::string value;
+  bool unset = false;
+};
+
+// Runs argv (argv[0] is the program's path) in `cwd` with no standard input,
+// the test's environment changed by `env`, and collects both output streams.
+// COMSPEC is removed from the environment unless `env` sets it.
+RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
+              const std::vector<EnvChange>& env = {});
+
+// Path of a built program: "texglean", "pakpeel" or "lumpgrab". The
+// environment variable GLEANERY_<NAME> (upper case) overrides it.
+std::string tool(const std::string& name);
+
+}  // namespace fx

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+TEST(Placeholder, Builds) { SUCCEED(); }
