@@ -24,4 +24,16 @@ std::int64_t file_size(std::FILE* stream);
 // Seeks to an absolute position; false when that fails.
 bool seek_to(std::FILE* stream, std::int64_t position);
 
+// Whether the unpacker is in the current directory: "lumpgrab.exe" in any
+// letter case, and where programs need no extension also an executable
+// "lumpgrab".
+bool unpacker_present();
+
+// Runs `command_line` through the command interpreter and waits for it; what
+// comes of it is not reported. COMSPEC, when set to an existing file, is the
+// interpreter, started with "/c" and the command line. Otherwise the system's
+// own shell runs it, with the program named by the first word looked for in
+// the current directory first, as on MS-DOS.
+void run_command(const std::string& command_line);
+
 }  // namespace host

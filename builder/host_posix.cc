@@ -1,11 +1,17 @@
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "host.h"
+
+extern char** environ;
 
 namespace host {
 
@@ -42,6 +48,30 @@ std::string match_level(const std::string& dir, const std::string& level) {
   return *std::min_element(candidates.begin(), candidates.end());
 }
 
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The program `name` in the current directory, as "name.exe" or as an
+// executable "name", in any letter case; empty when neither is there.
+std::string program_in_current_directory(const std::string& name) {
+  const std::string with_extension = find_path(name + ".exe");
+  if (!with_extension.empty()) return with_extension;
+  const std::string bare = find_path(name);
+  return !bare.empty() && is_executable_file(bare) ? bare : "";
+}
+
+void spawn_and_wait(const char* program, const char* first, const char* second) {
+  char* const argv[] = {const_cast<char*>(program), const_cast<char*>(first),
+                        const_cast<char*>(second), nullptr};
+  pid_t child;
+  if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return;
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -68,6 +98,26 @@ std::string executable_path(const char* argv0) {
     if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
+}
+
+bool unpacker_present() {
+  return !program_in_current_directory("lumpgrab").empty();
+}
+
+void run_command(const std::string& command_line) {
+  std::fflush(nullptr);
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec && present(comspec)) {
+    spawn_and_wait(comspec, "/c", command_line.c_str());
+    return;
+  }
+  // The shell would look for the program on the PATH only; point it at the
+  // one in the current directory, as MS-DOS would have found it.
+  std::string line = command_line;
+  const std::size_t end = line.find(' ');
+  const std::string local = program_in_current_directory(line.substr(0, end));
+  if (!local.empty()) line.replace(0, end, "./" + local);
+  spawn_and_wait("/bin/sh", "-c", line.c_str());
 }
 
 std::int64_t file_size(std::FILE* stream) {

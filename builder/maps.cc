@@ -1,3 +1,41 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host.h"
 #include "texglean.h"
 
-void obtain_maps() {}
+namespace {
+
+constexpr char PACK_NAME[] = "PAK0.PAK";
+constexpr char UNPACKER_OUTPUT[] = "NULL";
+
+}  // namespace
+
+void obtain_maps() {
+  for (int n = 1; n <= 8; ++n) {
+    char path[32];
+    std::snprintf(path, sizeof path, "maps/e1m%i.bsp", n);
+    std::printf("E1M%i ", n);
+    if (host::exists(path)) continue;
+    if (!host::unpacker_present())
+      fail(EXIT_NO_UNPACKER,
+           "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
+           "       already unpacked.\n");
+
+    // The pack's name as it stands on disk, so that an unpacker on a
+    // case-sensitive file system finds it.
+    std::string pack = host::find_path(PACK_NAME);
+    if (pack.empty()) pack = PACK_NAME;
+    host::run_command("lumpgrab " + pack + " -e " + path + " > " + UNPACKER_OUTPUT);
+
+    if (!host::exists(path)) {
+      std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
+                  PACK_NAME);
+      std::remove(UNPACKER_OUTPUT);
+      std::exit(EXIT_MAP_NOT_EXTRACTED);
+    }
+  }
+  std::printf("\n");
+  std::remove(UNPACKER_OUTPUT);
+}

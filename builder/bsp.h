@@ -1,0 +1,64 @@
+// Reading the textures of a BSP map file.
+//
+// Map header, the first 108 bytes (integers are little-endian int32):
+//   offset  size  field
+//   0       4     version (shown, not checked)
+//   4       104   13 lump descriptors: int32 offset, int32 length
+//   20      4     offset of the texture lump (descriptor 2), from the file start
+//
+// Texture lump, at that offset:
+//   0       4     texture count
+//   4 + 4i  4     offset of texture i from the lump start; -1 is an empty slot
+//
+// Texture header, 40 bytes, at the lump offset plus the texture's offset:
+//   0       16    name, NUL-terminated unless it fills all 16 bytes
+//   16      4     width
+//   20      4     height
+//   24      16    four mip offsets from the header start (copied, not used)
+// followed directly by the pixel data of the four mip levels:
+// p + p/4 + p/16 + p/64 bytes, p = width * height.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr std::size_t BSP_HEADER_SIZE = 108;
+constexpr std::size_t BSP_TEXTURE_LUMP_FIELD = 20;
+constexpr std::size_t MIPTEX_HEADER_SIZE = 40;
+constexpr std::size_t MIPTEX_NAME_SIZE = 16;
+constexpr std::size_t MIPTEX_WIDTH_FIELD = 16;
+constexpr std::size_t MIPTEX_HEIGHT_FIELD = 20;
+constexpr std::int32_t EMPTY_TEXTURE_SLOT = -1;
+
+// What harvesting needs of a map: its version and its texture table.
+struct TextureTable {
+  std::int32_t version = 0;
+  std::int64_t lump_offset = 0;
+  std::int32_t texture_count = 0;
+  std::vector<std::int32_t> texture_offsets;
+};
+
+// One texture header: its 40 bytes as stored, and the fields decoded.
+struct MipTexHeader {
+  unsigned char bytes[MIPTEX_HEADER_SIZE];
+  char name[MIPTEX_NAME_SIZE + 1];  // always terminated
+  std::int32_t width;
+  std::int32_t height;
+};
+
+// The checks below read from an open map of `file_size` bytes and return an
+// empty text when all is well, else why the map is damaged, in plain words.
+
+// Reads the header and the texture table.
+std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table);
+
+// Reads the header of texture `index` (not an empty slot) and works out the
+// size of its pixel data, which then lies in the file directly behind the
+// header, where the stream stands.
+std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
+                                std::int32_t index, MipTexHeader* header, std::int32_t* data_size);
+
+void harvest_map(const char* path);
