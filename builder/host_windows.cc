@@ -1,0 +1,100 @@
+// The builder's host layer on Windows. The file system ignores letter case
+// and accepts '/' between directory levels, so names are tested and opened
+// as they are given.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host.h"
+
+namespace host {
+
+namespace {
+
+bool present(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// `wide` in the code page that the C runtime's file functions take, or empty
+// when a character has no place in it.
+std::string in_ansi_code_page(const std::wstring& wide) {
+  if (wide.empty()) return "";
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(),
+                                       static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
+  if (size <= 0 || lossy) return "";
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()),
+                      narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring module_file_name() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return L"";
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::wstring short_path_name(const std::wstring& path) {
+  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (size == 0) return L"";
+  std::vector<wchar_t> buffer(size);
+  const DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), size);
+  return n == 0 || n >= size ? L"" : std::wstring(buffer.data(), n);
+}
+
+}  // namespace
+
+std::string find_path(const std::string& path) { return present(path.c_str()) ? path : ""; }
+
+std::string executable_path(const char* argv0) {
+  const std::wstring wide = module_file_name();
+  // A name that the code page cannot spell is reached through its short
+  // (8.3) form, which can.
+  std::string path = in_ansi_code_page(wide);
+  if (path.empty() && !wide.empty()) path = in_ansi_code_page(short_path_name(wide));
+  if (!path.empty()) return path;
+  return argv0 ? argv0 : "";
+}
+
+bool unpacker_present() { return present("lumpgrab.exe"); }
+
+void run_command(const std::string& command_line) {
+  std::fflush(nullptr);
+  const char* comspec = std::getenv("COMSPEC");
+  if (!comspec || !*comspec || !present(comspec)) {
+    std::system(command_line.c_str());
+    return;
+  }
+  // The interpreter's command tail is "/c" and the command line, as the C
+  // runtime's own `system` passes it.
+  std::string tail = std::string("\"") + comspec + "\" /c " + command_line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(comspec, tail.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+}
+
+std::int64_t file_size(std::FILE* stream) {
+  struct _stat64 st;
+  if (_fstat64(_fileno(stream), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return st.st_size;
+}
+
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  return _fseeki64(stream, position, SEEK_SET) == 0;
+}
+
+}  // namespace host
