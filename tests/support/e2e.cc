@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,34 @@ void walk(const std::string& root, const std::string& rel, std::map<std::string,
   closedir(d);
 }
 
+bool ends_with_exe(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".exe";
+}
+
+std::vector<std::string> runner_words() {
+  std::vector<std::string> words;
+  const char* runner = std::getenv("GLEANERY_RUNNER");
+  std::istringstream in(runner ? runner : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Console text of a Windows program: every "\r\n" becomes "\n"; a "\n"
+// without its "\r" is a fault of the program.
+std::string from_windows_text(const std::string& text, const char* stream) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      ADD_FAILURE() << stream << " has a line ending in a bare \"\\n\" at byte " << i;
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -132,8 +162,12 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
   for (const EnvChange& c : env)
     if (!c.unset) environment.push_back(c.name + "=" + c.value);
 
+  const bool windows_program = !argv.empty() && ends_with_exe(argv[0]);
+  std::vector<std::string> command = windows_program ? runner_words() : std::vector<std::string>{};
+  command.insert(command.end(), argv.begin(), argv.end());
+
   std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
@@ -150,7 +184,7 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execve(args[0], args.data(), envp.data());
+    execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -183,6 +217,10 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
     if (errno != EINTR) fail("waitpid");
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  if (windows_program) {
+    result.out = from_windows_text(result.out, "standard output");
+    result.err = from_windows_text(result.err, "standard error");
+  }
   return result;
 }
 
@@ -190,10 +228,16 @@ std::string tool(const std::string& name) {
   std::string variable = "GLEANERY_";
   for (char c : name) variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (const char* given = std::getenv(variable.c_str()); given && *given) return given;
+  return native_tool(name);
+}
+
+std::string native_tool(const std::string& name) {
   if (name == "texglean") return TEXGLEAN_PATH;
   if (name == "pakpeel") return PAKPEEL_PATH;
   if (name == "lumpgrab") return LUMPGRAB_PATH;
   throw std::runtime_error("no such tool: " + name);
 }
+
+bool windows() { return ends_with_exe(tool("texglean")); }
 
 }  // namespace fx

@@ -37,7 +37,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir);
 struct RunResult {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;   // the signal that ended it, or 0
-  std::string out;
+  std::string out;  // of a Windows program: with its line ends "\r\n" made "\n"
   std::string err;
 };
 
@@ -50,11 +50,24 @@ struct EnvChange {
 // Runs argv (argv[0] is the program's path) in `cwd` with no standard input,
 // the test's environment changed by `env`, and collects both output streams.
 // COMSPEC is removed from the environment unless `env` sets it.
+//
+// A Windows program (a path ending in ".exe") is started through the runner
+// that GLEANERY_RUNNER names, words separated by spaces (for example "wine").
+// Its console output must end every line with "\r\n", as the C runtime
+// writes text: a bare "\n" fails the test, and the "\r\n" pairs come back
+// as "\n", so that the same expected texts serve both platforms.
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
               const std::vector<EnvChange>& env = {});
 
 // Path of a built program: "texglean", "pakpeel" or "lumpgrab". The
 // environment variable GLEANERY_<NAME> (upper case) overrides it.
 std::string tool(const std::string& name);
+
+// Path of the program as built for this machine, whatever GLEANERY_<NAME>
+// says: the reference that the Windows programs are held against.
+std::string native_tool(const std::string& name);
+
+// Whether the programs under test are the Windows ones.
+bool windows();
 
 }  // namespace fx
