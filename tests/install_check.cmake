@@ -1,5 +1,6 @@
 # Installs the build twice, plain and stripped, and checks that each
-# installed texglean ends with the palette's 768 bytes.
+# installed texglean ends with the palette's 768 bytes, next to the other
+# programs and the manual pages.
 file(READ "${PALETTE}" palette HEX)
 foreach(variant plain strip)
   set(prefix "${SCRATCH}/${variant}")
@@ -24,5 +25,11 @@ foreach(variant plain strip)
     message(FATAL_ERROR "installed ${variant} texglean does not end with the palette")
   endif()
   message(STATUS "${variant}: ${exe} ends with the palette")
+  foreach(file bin/pakpeel bin/lumpgrab
+               share/man/man1/texglean.1 share/man/man1/pakpeel.1 share/man/man1/lumpgrab.1)
+    if(NOT EXISTS "${prefix}/${file}")
+      message(FATAL_ERROR "no ${file} installed")
+    endif()
+  endforeach()
 endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
