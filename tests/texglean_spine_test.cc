@@ -34,7 +34,7 @@ TEST(TexgleanRefusal, PrintsBannerAndRefusalAndTouchesNothing) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, std::string(tg::kBanner) + tg::kRefusal);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(fx::snapshot(dir.path()), before);
+    EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
   }
 }
 
@@ -61,7 +61,7 @@ TEST(TexgleanRun, EmptyPackAndMapsWithoutTexturesGiveThePaletteOnlyWad) {
     wad += std::string("\x40\0\0\0", 4) + fx::name_field("PALETTE", 16);
     ASSERT_EQ(wad.size(), 812u);
     expected["QUAKETEX.WAD"] = wad;
-    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 
@@ -116,7 +116,7 @@ TEST(TexgleanWriterFailure, FilesThatCannotBeCreated) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, until_opening() + c.message);
     if (c.wad) expected["QUAKETEX.WAD"] = c.wad;
-    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 
@@ -142,7 +142,7 @@ TEST(TexgleanWriterFailure, ExecutableThatCannotBeOpened) {
   expected["maps/e1m8.bsp"] = "";
   expected["QUAKETEX.WAD"] = placeholder_header();
   expected["~temp.hdr"] = fx::make_wad({{"PALETTE", fx::kLumpPalette, tg::palette()}}).substr(780);
-  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
 }
 
 TEST(TexgleanWriterFailure, WritesThatFailAreReported) {
