@@ -202,7 +202,7 @@ CopyResult copy_and_close(std::FILE* pack, File* out, std::int32_t size) {
     if (std::fwrite(block, 1, chunk, out->get()) != chunk) return CopyResult::kWriteFailed;
     left -= chunk;
   }
-  if (std::fflush(out->get()) != 0 || std::ferror(out->get())) return CopyResult::kWriteFailed;
+  // Closing writes out what is still buffered and reports if that fails.
   return out->close() ? CopyResult::kDone : CopyResult::kWriteFailed;
 }
 
