@@ -147,4 +147,42 @@ TEST(TexgleanAcquire, MapTheUnpackerDoesNotProduce) {
   EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
 }
 
+// The real thing: no loose maps, the pack holds them, the stand-in unpacker
+// pulls them out through the system's shell.
+TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
+  struct Case {
+    const char* pack;
+    const char* unpacker;
+    std::vector<fx::EnvChange> env;
+  } cases[] = {
+      {"PAK0.PAK", "lumpgrab", {}},
+      {"pak0.pak", "LumpGrab.exe", {}},
+      {"PAK0.PAK", "lumpgrab", {{"COMSPEC", "/no/such/interpreter"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pack) + " " + c.unpacker);
+    fx::TempDir dir;
+    std::vector<fx::MapSpec> specs = small_maps();
+    std::vector<tg::MapFacts> maps;
+    std::vector<fx::PackMember> members = {{"gfx/palette.lmp", tg::palette()}};
+    for (int n = 1; n <= 8; ++n) {
+      const fx::MapImage image = fx::make_map(specs[n - 1]);
+      maps.push_back(tg::facts(specs[n - 1], image));
+      members.push_back({tg::map_path(n), image.bytes});
+    }
+    fx::write_file(dir / c.pack, fx::make_pack(members));
+    fx::write_file(dir / c.unpacker, fx::read_file(fx::tool("lumpgrab")), true);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir, {}, c.env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    expected["maps"] = "<dir>";
+    for (int n = 1; n <= 8; ++n) expected[tg::map_path(n)] = maps[n - 1].bytes;
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
 }  // namespace
