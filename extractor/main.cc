@@ -1,5 +1,5 @@
 // PAKPEEL's driver: the command line, the archive check and the dispatch to
-// the listing, plus the usage text and the error reporter.
+// the listing or the extraction, plus the usage text and the error reporter.
 #include <cstdlib>
 
 #include "pack.h"
@@ -81,6 +81,7 @@ int main(int argc, char* argv[]) {
 
   switch (mode_letter) {
     case 'l': list_directory(archive, header.directory_offset, option_text); break;
+    case 'x': extract_member(archive, header.directory_offset, option_text); break;
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host.h"
+
 namespace {
 
 std::int32_t decode_int32(const unsigned char* bytes) {
@@ -48,4 +50,16 @@ bool read_next_entry(std::FILE* archive, PackDirEntry* entry) {
   if (std::fread(bytes, 1, PACK_ENTRY_SIZE, archive) < PACK_ENTRY_SIZE) return false;
   *entry = decode_entry(bytes);
   return true;
+}
+
+const char* base_name(const char* name) {
+  const char* base = name;
+  for (const char* at = name; *at != '\0'; ++at)
+    if (*at == '/') base = at + 1;
+  return host::local_file_name(base);
+}
+
+bool entry_matches(const PackDirEntry& entry, const char* requested_name) {
+  return std::strcmp(base_name(entry.name), requested_name) == 0 ||
+         std::strcmp(entry.name, requested_name) == 0;
 }

@@ -68,3 +68,12 @@ bool start_directory_walk(std::FILE* archive, std::int32_t directory_offset);
 // Reads the next complete entry into `entry`. False at the end of the
 // directory: the read delivered fewer than PACK_ENTRY_SIZE bytes.
 bool read_next_entry(std::FILE* archive, PackDirEntry* entry);
+
+// The member's file name: what follows the last '/' of `name` (all of it
+// when it has none; empty when it ends with '/'), cut further where the host
+// would still read it as a path. Points into `name`.
+const char* base_name(const char* name);
+
+// True when `requested_name` equals the entry's base name or its whole name,
+// as whole texts, byte for byte.
+bool entry_matches(const PackDirEntry& entry, const char* requested_name);

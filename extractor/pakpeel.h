@@ -29,3 +29,9 @@ void print_usage();
 // Lists the directory on standard output; verbose when `option_text` starts
 // with 'v'.
 void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text);
+
+// Copies the first member whose base name or whole name equals
+// `requested_name` into a file of the current directory named by its base
+// name, then reports it on standard output.
+void extract_member(std::FILE* archive, std::int32_t directory_offset,
+                    const char* requested_name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -55,13 +56,23 @@ inline RunResult run_pakpeel(const TempDir& dir, const std::vector<std::string>&
   return run(dir.path(), argv);
 }
 
+// Links made in the scratch directory after its files, by link path.
+struct PakpeelLinks {
+  std::map<std::string, std::string> symbolic;  // -> its target, as written
+  std::map<std::string, std::string> hard;      // -> an existing file
+};
+
 // Checks one run in a fresh directory: the output streams byte for byte, the
 // status, and that the directory ends up holding exactly `files` overlaid
-// with `written`.
-inline void expect_pakpeel_run(const PakpeelRun& c) {
+// with `written`, and the links unchanged.
+inline void expect_pakpeel_run(const PakpeelRun& c, const PakpeelLinks& links = {}) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   for (const auto& [path, contents] : c.files) write_file(dir / path, contents);
+  for (const auto& [path, target] : links.symbolic)
+    ASSERT_EQ(symlink(target.c_str(), (dir / path).c_str()), 0) << path;
+  for (const auto& [path, existing] : links.hard)
+    ASSERT_EQ(link((dir / existing).c_str(), (dir / path).c_str()), 0) << path;
   const RunResult result = run_pakpeel(dir, c.args);
   EXPECT_EQ(result.out, kPakpeelBanner + c.out);
   EXPECT_EQ(result.err, c.err);
@@ -69,7 +80,10 @@ inline void expect_pakpeel_run(const PakpeelRun& c) {
   EXPECT_EQ(result.signal, 0);
   Files expected = c.files;
   for (const auto& [path, contents] : c.written) expected[path] = contents;
-  EXPECT_EQ(snapshot(dir.path()), as_snapshot(expected));
+  for (const auto& [path, existing] : links.hard) expected[path] = expected[existing];
+  std::map<std::string, std::string> entries = as_snapshot(expected);
+  for (const auto& [path, target] : links.symbolic) entries[path] = "-> " + target;
+  EXPECT_EQ(snapshot(dir.path()), entries);
 }
 
 }  // namespace fx
