@@ -14,6 +14,11 @@
 
 namespace {
 
+// Sums in 32 bits, wrapping as the file formats' integers do.
+std::int32_t wrapped(std::int32_t a, std::int64_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 std::string seed_archive() {
   return fx::make_pack({{"maps/e1m1.bsp", std::string(700, 'm')},
                         {"a/x", "first"},
@@ -174,7 +179,7 @@ TEST_P(PakpeelSweep, RandomMutationsOfHeaderAndDirectory) {
       const std::size_t at = fields[rng() % fields.size()];
       const std::int32_t old = fx::get_i32(archive, at);
       const std::int32_t values[] = {0, -1, INT32_MIN, INT32_MAX, size, size - 64, size - 1,
-                                     512, 1024, old + 1, old - 1, old + 64,
+                                     512, 1024, wrapped(old, 1), wrapped(old, -1), wrapped(old, 64),
                                      static_cast<std::int32_t>(rng() % 2048)};
       fx::set_i32(archive, at, values[rng() % (sizeof values / sizeof values[0])]);
     }
