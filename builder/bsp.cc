@@ -1,17 +1,11 @@
 #include "bsp.h"
 
-#include <cinttypes>
 #include <climits>
 #include <cstring>
 
 #include "host.h"
-#include "texglean.h"
-#include "wad.h"
 
 namespace {
-
-constexpr std::size_t MAP_BUFFER_SIZE = 1 << 16;
-constexpr char READ_FAILED[] = "the file could not be read";
 
 std::int32_t get_i32(const unsigned char* at) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) |
@@ -30,18 +24,13 @@ std::string texture_words(std::int32_t index, const MipTexHeader& header) {
   return texture_words(index) + " ('" + header.name + "')";
 }
 
-void check(const char* path, const std::string& damage) {
-  if (!damage.empty())
-    fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
-}
-
 }  // namespace
 
 std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table) {
   unsigned char header[BSP_HEADER_SIZE];
   if (file_size < static_cast<std::int64_t>(BSP_HEADER_SIZE))
     return "the file is shorter than its 108-byte header";
-  if (!host::seek_to(map, 0) || !read_exactly(map, header, sizeof header)) return READ_FAILED;
+  if (!host::seek_to(map, 0) || !read_exactly(map, header, sizeof header)) return MAP_READ_FAILED;
   table->version = get_i32(header);
   table->lump_offset = get_i32(header + BSP_TEXTURE_LUMP_FIELD);
   if (table->lump_offset < 0) return "the texture lump offset is negative";
@@ -49,7 +38,7 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
 
   unsigned char count[4];
   if (!host::seek_to(map, table->lump_offset) || !read_exactly(map, count, sizeof count))
-    return READ_FAILED;
+    return MAP_READ_FAILED;
   table->texture_count = get_i32(count);
   if (table->texture_count < 0) return "the texture count is negative";
   const std::int64_t table_size = 4 * static_cast<std::int64_t>(table->texture_count);
@@ -57,7 +46,7 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
     return "the texture table runs past the end of the file";
 
   std::vector<unsigned char> entries(static_cast<std::size_t>(table_size));
-  if (!read_exactly(map, entries.data(), entries.size())) return READ_FAILED;
+  if (!read_exactly(map, entries.data(), entries.size())) return MAP_READ_FAILED;
   table->texture_offsets.resize(static_cast<std::size_t>(table->texture_count));
   for (std::size_t i = 0; i < table->texture_offsets.size(); ++i)
     table->texture_offsets[i] = get_i32(&entries[4 * i]);
@@ -72,7 +61,7 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
   if (at + static_cast<std::int64_t>(MIPTEX_HEADER_SIZE) > file_size)
     return texture_words(index) + " lies past the end of the file";
   if (!host::seek_to(map, at) || !read_exactly(map, header->bytes, MIPTEX_HEADER_SIZE))
-    return READ_FAILED;
+    return MAP_READ_FAILED;
   std::memcpy(header->name, header->bytes, MIPTEX_NAME_SIZE);
   header->name[MIPTEX_NAME_SIZE] = '\0';
   header->width = get_i32(header->bytes + MIPTEX_WIDTH_FIELD);
@@ -91,36 +80,3 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
   return "";
 }
 
-void harvest_map(const char* path) {
-  const std::string found = host::find_path(path);
-  std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
-  const std::int64_t file_size = map ? host::file_size(map) : -1;
-  if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
-  std::setvbuf(map, nullptr, _IOFBF, MAP_BUFFER_SIZE);
-
-  TextureTable table;
-  check(path, read_texture_table(map, file_size, &table));
-  std::printf("BSP Version = 0x%" PRIX32 "\nThere are %" PRId32 " MIP textures.\n",
-              static_cast<std::uint32_t>(table.version), table.texture_count);
-
-  for (std::int32_t i = 0; i < table.texture_count; ++i) {
-    if (table.texture_offsets[static_cast<std::size_t>(i)] == EMPTY_TEXTURE_SLOT) continue;
-    MipTexHeader header;
-    std::int32_t data_size = 0;
-    check(path, read_texture_header(map, file_size, table, i, &header, &data_size));
-    std::printf("  %s (%" PRId32 "x%" PRId32 ")\n", header.name, header.width, header.height);
-    add_directory_entry(header.name, data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
-    write_bytes(wad_file, header.bytes, MIPTEX_HEADER_SIZE);
-    if (!copy_bytes(map, wad_file, data_size)) check(path, READ_FAILED);
-  }
-  std::fclose(map);
-}
-
-void harvest_all_maps() {
-  for (int n = 1; n <= 8; ++n) {
-    std::printf("\n*** E1M%i:\n", n);
-    char path[32];
-    std::snprintf(path, sizeof path, "maps/e1m%i.bsp", n);
-    harvest_map(path);
-  }
-}

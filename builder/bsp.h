@@ -49,6 +49,9 @@ struct MipTexHeader {
   std::int32_t height;
 };
 
+// The reason given when a read of the map delivers less than it should.
+constexpr char MAP_READ_FAILED[] = "the file could not be read";
+
 // The checks below read from an open map of `file_size` bytes and return an
 // empty text when all is well, else why the map is damaged, in plain words.
 
@@ -61,4 +64,3 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
 std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
                                 std::int32_t index, MipTexHeader* header, std::int32_t* data_size);
 
-void harvest_map(const char* path);

@@ -30,4 +30,5 @@ extern std::string exe_path;
 void obtain_maps();
 void open_wad();
 void harvest_all_maps();
+void harvest_map(const char* path);
 void finish_wad();

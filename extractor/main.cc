@@ -1,6 +1,93 @@
-#include <cstdio>
+// PAKPEEL's driver: the command line, the archive check and the dispatch to
+// the listing or the extraction, plus the usage text and the error reporter.
+#include <cstdlib>
 
-int main() {
-  std::puts("PAKPEEL 1.01.");
-  return 0;
+#include "pack.h"
+#include "pakpeel.h"
+
+namespace {
+
+constexpr int EXIT_STATUS_SUCCESS = 0;
+constexpr int EXIT_STATUS_ERROR = 1;
+
+// Mode of a command line without an option argument.
+constexpr char DEFAULT_MODE_LETTER = 'l';
+
+}  // namespace
+
+void print_usage() {
+  std::fputs(
+      "  Quake .PAK file extractor.\n"
+      "\n"
+      "  Usage: PAKPEEL [options] PACKFILE\n"
+      "  Available options:\n"
+      "    -l[v]      List contents of packfile (v: Verbose).\n"
+      "    -x<file>   Extract specified file from packfile.\n"
+      "\n"
+      "  Written by the Gleanery developers.\n"
+      "\n",
+      stdout);
+}
+
+void report_error(std::int16_t code, const char* name) {
+  switch (code) {
+    case ERROR_CANNOT_OPEN: std::fprintf(stderr, "Cannot open packfile '%s'!\n", name); break;
+    case ERROR_NOT_PACKFILE: std::fprintf(stderr, "'%s' is not a Quake packfile!\n", name); break;
+    case ERROR_NO_FILENAME: std::fputs("No filename provided!\n", stderr); break;
+    case ERROR_NO_SUCH_MEMBER: std::fprintf(stderr, "File '%s' does not exist!\n", name); break;
+    case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
+    case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
+    default: break;
+  }
+  // exit, not _Exit: whatever was written to open streams must reach the
+  // files, a partly extracted member included.
+  std::exit(EXIT_STATUS_ERROR);
+}
+
+int main(int argc, char* argv[]) {
+  std::fputs("PAKPEEL 1.01.\n", stdout);
+
+  // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.
+  char mode_letter = DEFAULT_MODE_LETTER;
+  const char* option_text = "";
+  const char* archive_path = nullptr;
+  if (argc > 1 && argv[1][0] == '-') {
+    if (argc != 3) {
+      print_usage();
+      return EXIT_STATUS_SUCCESS;
+    }
+    const char* option = argv[1];
+    mode_letter = option[1];
+    option_text = mode_letter == '\0' ? option + 1 : option + 2;
+    archive_path = argv[2];
+  } else {
+    if (argc != 2) {
+      print_usage();
+      return EXIT_STATUS_SUCCESS;
+    }
+    archive_path = argv[1];
+  }
+
+  static char archive_buffer[STREAM_BUFFER_SIZE];
+  std::FILE* archive = std::fopen(archive_path, "rb");
+  if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
+  std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
+
+  unsigned char header_bytes[PACK_HEADER_SIZE];
+  if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
+    report_error(ERROR_NOT_PACKFILE, archive_path);
+  const PackHeader header = decode_header(header_bytes);
+  if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
+
+  switch (mode_letter) {
+    case 'l': list_directory(archive, header.directory_offset, option_text); break;
+    case 'x': extract_member(archive, header.directory_offset, option_text); break;
+    default:
+      // The archive stays open; the end of the process closes it.
+      print_usage();
+      return EXIT_STATUS_SUCCESS;
+  }
+
+  std::fclose(archive);
+  return EXIT_STATUS_SUCCESS;
 }

@@ -1,1 +1,264 @@
-int main() { return 1; }
+// lumpgrab: extracts one member of a PACK archive to the same relative path
+// below the current directory.
+//
+//   lumpgrab PACKFILE -e PATH
+//
+// Archive layout, all integers 32-bit little-endian:
+//   header, 12 bytes: "PACK", directory offset, directory length
+//   directory entry, 64 bytes: 56-byte NUL-terminated name, position, size
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kMagicSize = 4;
+constexpr std::size_t kEntrySize = 64;
+constexpr std::size_t kNameSize = 56;
+constexpr std::size_t kCopyBlockSize = 16384;
+constexpr char kMagic[kMagicSize] = {'P', 'A', 'C', 'K'};
+
+// The member is written under this suffix first and renamed into place.
+constexpr const char* kTemporarySuffix = ".lumpgrab-part";
+
+constexpr int kFailure = 1;
+
+const char kUsage[] =
+    "usage: lumpgrab PACKFILE -e PATH\n"
+    "Extracts the member PATH of the PACK archive PACKFILE to PATH below the\n"
+    "current directory. Letter case is ignored in the member's name and in the\n"
+    "last level of PACKFILE.\n";
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "lumpgrab: %s\n", message.c_str());
+  return kFailure;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Owns an open stream and closes it when it goes.
+class File {
+ public:
+  explicit File(std::FILE* stream = nullptr) : stream_(stream) {}
+  ~File() {
+    if (stream_) std::fclose(stream_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  std::FILE* get() const { return stream_; }
+  void reset(std::FILE* stream) {
+    if (stream_) std::fclose(stream_);
+    stream_ = stream;
+  }
+  // Closes the stream now; false when closing reports an error.
+  bool close() {
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    return std::fclose(stream) == 0;
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
+std::int32_t get_i32(const unsigned char* bytes) {
+  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
+                              static_cast<std::uint32_t>(bytes[1]) << 8 |
+                              static_cast<std::uint32_t>(bytes[2]) << 16 |
+                              static_cast<std::uint32_t>(bytes[3]) << 24;
+  if (value <= 0x7FFFFFFFu) return static_cast<std::int32_t>(value);
+  return -static_cast<std::int32_t>(~value) - 1;
+}
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+// True when `path` names something strictly below the current directory:
+// relative, '/'-separated levels that are neither empty, "." nor "..", with
+// no backslash and no colon (a drive prefix or, on Windows, a file stream).
+bool stays_below(const std::string& path) {
+  if (path.find('\\') != std::string::npos || path.find(':') != std::string::npos) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (level.empty() || level == "." || level == "..") return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// Opens the pack by the name given, or else by the name on disk that
+// differs from it only in the letter case of its last level. An exact name
+// that exists but cannot be opened is not passed over for another.
+int open_pack(const std::string& given, File* pack, std::string* name) {
+  errno = 0;
+  pack->reset(std::fopen(given.c_str(), "rb"));
+  if (pack->get()) {
+    *name = given;
+    return 0;
+  }
+  if (errno != ENOENT) return refuse("cannot open " + quoted(given));
+  *name = host::other_case(given);
+  if (name->empty()) return refuse("cannot find " + quoted(given));
+  pack->reset(std::fopen(name->c_str(), "rb"));
+  if (!pack->get()) return refuse("cannot open " + quoted(*name));
+  return 0;
+}
+
+struct Member {
+  std::int32_t position = 0;
+  std::int32_t size = 0;
+};
+
+// Looks through the directory for the first entry named `path` in any
+// letter case. Sets `found` and returns 0, or reports and returns failure.
+int find_member(std::FILE* pack, const std::string& pack_name, const std::string& path,
+                Member* member, bool* found) {
+  *found = false;
+  const std::int64_t file_size = host::file_size(pack);
+  if (file_size < 0) return refuse("cannot read " + quoted(pack_name));
+
+  unsigned char header[kHeaderSize];
+  const std::size_t got = std::fread(header, 1, kHeaderSize, pack);
+  if (got != kHeaderSize && std::ferror(pack)) return refuse("cannot read " + quoted(pack_name));
+  if (got != kHeaderSize || std::memcmp(header, kMagic, kMagicSize) != 0)
+    return refuse(quoted(pack_name) + " is not a PACK archive");
+
+  const std::int32_t directory_offset = get_i32(header + kMagicSize);
+  const std::int32_t directory_length = get_i32(header + kMagicSize + 4);
+  if (directory_offset < 0 || directory_length < 0 ||
+      std::int64_t{directory_offset} + directory_length > file_size)
+    return refuse("the directory of " + quoted(pack_name) + " lies outside the file");
+  if (std::fseek(pack, directory_offset, SEEK_SET) != 0)
+    return refuse("cannot read " + quoted(pack_name));
+
+  // A trailing part of an entry in the directory length is ignored.
+  const std::size_t entry_count = static_cast<std::size_t>(directory_length) / kEntrySize;
+  for (std::size_t i = 0; i < entry_count; ++i) {
+    unsigned char entry[kEntrySize];
+    if (std::fread(entry, 1, kEntrySize, pack) != kEntrySize)
+      return refuse("cannot read " + quoted(pack_name));
+    const void* end = std::memchr(entry, '\0', kNameSize);
+    if (!end) continue;  // an unterminated name matches nothing
+    const std::string name(reinterpret_cast<const char*>(entry),
+                           static_cast<const unsigned char*>(end) - entry);
+    if (!same_ignoring_case(name, path)) continue;
+    member->position = get_i32(entry + kNameSize);
+    member->size = get_i32(entry + kNameSize + 4);
+    if (member->position < 0 || member->size < 0)
+      return refuse("member " + quoted(path) + " has a negative position or size");
+    if (std::int64_t{member->position} + member->size > file_size)
+      return refuse("member " + quoted(path) + " runs past the end of " + quoted(pack_name));
+    *found = true;
+    return 0;
+  }
+  return 0;
+}
+
+// Creates the missing directories leading to `path`, recording the ones it
+// made in `created` (outermost first).
+bool make_parents(const std::string& path, std::vector<std::string>* created, std::string* failed) {
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string dir = path.substr(0, slash);
+    bool made = false;
+    if (!host::make_directory(dir, &made)) {
+      *failed = dir;
+      return false;
+    }
+    if (made) created->push_back(dir);
+  }
+  return true;
+}
+
+void remove_directories(const std::vector<std::string>& created) {
+  for (auto dir = created.rbegin(); dir != created.rend(); ++dir) host::remove_directory(*dir);
+}
+
+enum class CopyResult { kDone, kReadFailed, kWriteFailed };
+
+// Copies `size` bytes from the pack's current position to `out`, one block
+// at a time, and closes `out`.
+CopyResult copy_and_close(std::FILE* pack, File* out, std::int32_t size) {
+  char block[kCopyBlockSize];
+  std::size_t left = static_cast<std::size_t>(size);
+  while (left > 0) {
+    const std::size_t chunk = left < kCopyBlockSize ? left : kCopyBlockSize;
+    if (std::fread(block, 1, chunk, pack) != chunk) return CopyResult::kReadFailed;
+    if (std::fwrite(block, 1, chunk, out->get()) != chunk) return CopyResult::kWriteFailed;
+    left -= chunk;
+  }
+  // Closing writes out what is still buffered and reports if that fails.
+  return out->close() ? CopyResult::kDone : CopyResult::kWriteFailed;
+}
+
+// Writes the member to a temporary file beside `path` and renames it into
+// place, so that `path` only ever holds the complete member.
+int write_member(std::FILE* pack, const std::string& pack_name, const Member& member,
+                 const std::string& path) {
+  if (std::fseek(pack, member.position, SEEK_SET) != 0)
+    return refuse("cannot read " + quoted(pack_name));
+
+  std::vector<std::string> created;
+  std::string failed_dir;
+  if (!make_parents(path, &created, &failed_dir)) {
+    remove_directories(created);
+    return refuse("cannot create directory " + quoted(failed_dir));
+  }
+
+  const std::string temporary = path + kTemporarySuffix;
+  File out(std::fopen(temporary.c_str(), "wb"));
+  CopyResult result = CopyResult::kWriteFailed;
+  if (out.get()) {
+    result = copy_and_close(pack, &out, member.size);
+    out.reset(nullptr);
+    if (result == CopyResult::kDone && !host::replace_file(temporary, path))
+      result = CopyResult::kWriteFailed;
+    if (result != CopyResult::kDone) std::remove(temporary.c_str());
+  }
+  if (result == CopyResult::kDone) return 0;
+
+  remove_directories(created);
+  if (result == CopyResult::kReadFailed) return refuse("cannot read " + quoted(pack_name));
+  return refuse("cannot write " + quoted(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::strcmp(argv[2], "-e") != 0) {
+    std::fputs(kUsage, stderr);
+    return kFailure;
+  }
+  const std::string pack_arg = argv[1];
+  const std::string path = argv[3];
+  if (!stays_below(path))
+    return refuse("refused " + quoted(path) + ": it must stay below the current directory");
+
+  File pack;
+  std::string pack_name;
+  if (int status = open_pack(pack_arg, &pack, &pack_name)) return status;
+
+  Member member;
+  bool found = false;
+  if (int status = find_member(pack.get(), pack_name, path, &member, &found)) return status;
+  if (!found) return refuse("no member " + quoted(path) + " in " + quoted(pack_name));
+
+  if (int status = write_member(pack.get(), pack_name, member, path)) return status;
+  std::printf("Extracted %s (%ld bytes)\n", quoted(path).c_str(), static_cast<long>(member.size));
+  return 0;
+}

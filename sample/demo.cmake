@@ -11,5 +11,8 @@ execute_process(COMMAND "${TEXGLEAN}" WORKING_DIRECTORY "${SAMPLE_DIR}" RESULT_V
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "texglean ended with status ${status}")
 endif()
+file(GLOB extracted RELATIVE "${SAMPLE_DIR}" "${SAMPLE_DIR}/maps/*.bsp")
+list(JOIN extracted " " extracted)
+message(STATUS "Maps extracted from PAK0.PAK: ${extracted}")
 file(SIZE "${SAMPLE_DIR}/QUAKETEX.WAD" size)
 message(STATUS "Wrote ${SAMPLE_DIR}/QUAKETEX.WAD (${size} bytes)")

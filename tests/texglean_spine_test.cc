@@ -1,5 +1,163 @@
+// texglean end to end: refusals, the WAD2 frame, and the failures of the
+// writer's own files.
 #include <gtest/gtest.h>
 
-#include "e2e.h"
+#include <unistd.h>
 
-TEST(Placeholder, Builds) { SUCCEED(); }
+#include "bytes.h"
+#include "texglean_support.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+TEST(TexgleanRefusal, PrintsBannerAndRefusalAndTouchesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool pack;
+  } cases[] = {
+      {"an argument, pack present", {"x"}, true},
+      {"an empty argument", {""}, true},
+      {"two arguments", {"-v", "PAK0.PAK"}, true},
+      {"no pack, all maps present", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    tg::write_id1(dir, tg::empty_maps());
+    if (!c.pack) std::remove((dir / "PAK0.PAK").c_str());
+    fx::write_file(dir / "NULL", "left alone");
+    const Files before = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir, c.args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, std::string(tg::kBanner) + tg::kRefusal);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+  }
+}
+
+TEST(TexgleanRun, EmptyPackAndMapsWithoutTexturesGiveThePaletteOnlyWad) {
+  for (const char* pack_name : {"PAK0.PAK", "pak0.pak"}) {
+    SCOPED_TRACE(pack_name);
+    fx::TempDir dir;
+    const auto maps = tg::write_id1(dir, tg::empty_maps(), pack_name);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(r.err, "");
+
+    // 12-byte header, the 768-byte palette, one 32-byte directory entry.
+    std::string wad = "WAD2";
+    fx::put_i32(wad, 1);
+    fx::put_i32(wad, 780);
+    wad += tg::palette();
+    fx::put_i32(wad, 12);
+    fx::put_i32(wad, 768);
+    fx::put_i32(wad, 768);
+    wad += std::string("\x40\0\0\0", 4) + fx::name_field("PALETTE", 16);
+    ASSERT_EQ(wad.size(), 812u);
+    expected["QUAKETEX.WAD"] = wad;
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+TEST(TexgleanRun, PaletteIsTheTailOfTheExecutable) {
+  const std::string exe = fx::read_file(fx::tool("texglean"));
+  ASSERT_GT(exe.size(), 768u);
+  EXPECT_EQ(exe.substr(exe.size() - 768), tg::palette());
+
+  fx::TempDir dir;
+  tg::write_id1(dir, tg::empty_maps());
+  ASSERT_EQ(tg::run_texglean(dir).status, 0);
+  EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD").substr(12, 768), exe.substr(exe.size() - 768));
+}
+
+TEST(TexgleanRun, OldOutputAndTemporaryFilesAreTruncatedAndTheTemporaryRemoved) {
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, tg::empty_maps());
+  fx::write_file(dir / "QUAKETEX.WAD", std::string(5000, 'w'));
+  fx::write_file(dir / "~temp.hdr", std::string(3000, 't'));
+
+  ASSERT_EQ(tg::run_texglean(dir).status, 0);
+  EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
+  EXPECT_FALSE(fx::path_exists(dir / "~temp.hdr"));
+}
+
+// Output up to and including the WAD heading, for runs where every map is there.
+std::string until_opening() {
+  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
+         "\n<---- Opening WAD2 File ---->\n";
+}
+
+std::string placeholder_header() { return std::string("WAD2") + std::string(8, '\0'); }
+
+TEST(TexgleanWriterFailure, FilesThatCannotBeCreated) {
+  struct Case {
+    const char* directory_in_the_way;
+    const char* message;
+    int status;
+    const char* wad;  // what QUAKETEX.WAD holds afterwards, or nullptr
+  } cases[] = {
+      {"QUAKETEX.WAD", "ERROR: Could not create 'QUAKETEX.WAD'\n", 5, nullptr},
+      {"~temp.hdr", "ERROR: Could not create '~temp.hdr'\n", 6, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory_in_the_way);
+    fx::TempDir dir;
+    tg::write_id1(dir, tg::empty_maps());
+    fx::write_file(dir / (std::string(c.directory_in_the_way) + "/keep"), "x");
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, until_opening() + c.message);
+    if (c.wad) expected["QUAKETEX.WAD"] = c.wad;
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// The executable disappears while maps are being obtained: a command
+// interpreter stand-in deletes it, then supplies the missing map.
+TEST(TexgleanWriterFailure, ExecutableThatCannotBeOpened) {
+  fx::TempDir bin, dir;
+  const std::string exe = bin / "texglean";
+  fx::write_file(exe, fx::read_file(fx::tool("texglean")), true);
+  const std::string comspec = bin / "comspec";
+  fx::write_file(comspec, "#!/bin/sh\nrm -f \"$DOOMED\"\n: > maps/e1m8.bsp\n", true);
+  auto specs = tg::empty_maps();
+  specs.pop_back();
+  tg::write_id1(dir, specs);
+  fx::write_file(dir / "lumpgrab.exe", "");
+  Files expected = fx::snapshot(dir.path());
+
+  const fx::RunResult r = fx::run(dir.path(), {exe}, {{"COMSPEC", comspec}, {"DOOMED", exe}});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.out, until_opening() + "ERROR: Could not open '" + exe + "'\n");
+
+  // The placeholder header alone, and the palette's directory entry.
+  expected["maps/e1m8.bsp"] = "";
+  expected["QUAKETEX.WAD"] = placeholder_header();
+  expected["~temp.hdr"] = fx::make_wad({{"PALETTE", fx::kLumpPalette, tg::palette()}}).substr(780);
+  EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+}
+
+TEST(TexgleanWriterFailure, WritesThatFailAreReported) {
+  for (const char* name : {"QUAKETEX.WAD", "~temp.hdr"}) {
+    SCOPED_TRACE(name);
+    fx::TempDir dir;
+    tg::write_id1(dir, tg::empty_maps());
+    ASSERT_EQ(symlink("/dev/full", (dir / name).c_str()), 0);
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 8);
+    const std::string tail = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    EXPECT_EQ(tail, "ERROR: Could not write '" + std::string(name) + "'\n");
+    EXPECT_EQ(r.out.find("Program  Terminated"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -148,6 +148,29 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   return out;
 }
 
+std::string compare(const std::map<std::string, std::string>& expected,
+                    const std::map<std::string, std::string>& actual) {
+  std::string out;
+  auto describe = [](const std::string& contents) {
+    if (contents == "<dir>" || contents.rfind("-> ", 0) == 0) return contents;
+    return std::to_string(contents.size()) + " bytes";
+  };
+  for (const auto& [name, contents] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) {
+      out += "missing: " + name + "\n";
+    } else if (found->second != contents) {
+      std::size_t at = 0;
+      while (at < contents.size() && at < found->second.size() && contents[at] == found->second[at]) ++at;
+      out += "differs: " + name + " (expected " + describe(contents) + ", got " +
+             describe(found->second) + ", first difference at byte " + std::to_string(at) + ")\n";
+    }
+  }
+  for (const auto& [name, contents] : actual)
+    if (!expected.count(name)) out += "unexpected: " + name + " (" + describe(contents) + ")\n";
+  return out;
+}
+
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
               const std::vector<EnvChange>& env) {
   std::vector<std::string> environment;

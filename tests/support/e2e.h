@@ -34,6 +34,11 @@ bool path_exists(const std::string& path);  // without following a final symlink
 // directory, "-> target" for a symbolic link.
 std::map<std::string, std::string> snapshot(const std::string& dir);
 
+// Empty when the two snapshots are equal, else a short account of the first
+// entries that differ (for readable test failures).
+std::string compare(const std::map<std::string, std::string>& expected,
+                    const std::map<std::string, std::string>& actual);
+
 struct RunResult {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;   // the signal that ended it, or 0

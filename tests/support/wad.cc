@@ -6,6 +6,25 @@ namespace fx {
 
 std::string WadEntry::name() const { return field_text(name_raw); }
 
+std::string make_wad(const std::vector<WadLump>& lumps) {
+  std::string data, directory;
+  for (const WadLump& lump : lumps) {
+    const auto size = static_cast<std::int32_t>(lump.bytes.size());
+    put_i32(directory, static_cast<std::int32_t>(kWadHeaderSize + data.size()));
+    put_i32(directory, size);
+    put_i32(directory, size);
+    put_u8(directory, lump.type);
+    put_u8(directory, 0);
+    directory += std::string(2, '\0');
+    directory += name_field(lump.name, 16);
+    data += lump.bytes;
+  }
+  std::string out = "WAD2";
+  put_i32(out, static_cast<std::int32_t>(lumps.size()));
+  put_i32(out, static_cast<std::int32_t>(kWadHeaderSize + data.size()));
+  return out + data + directory;
+}
+
 std::string read_wad(std::string_view bytes, Wad* wad) {
   if (bytes.size() < kWadHeaderSize) return "shorter than its header";
   wad->magic = std::string(bytes.substr(0, 4));

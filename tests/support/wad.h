@@ -38,6 +38,17 @@ struct Wad {
   std::vector<WadEntry> entries;
 };
 
+// A lump for make_wad: its name, type and bytes.
+struct WadLump {
+  std::string name;
+  std::uint8_t type = kLumpTexture;
+  std::string bytes;
+};
+
+// A finished WAD2 file holding `lumps` one after another from offset 12,
+// then their directory.
+std::string make_wad(const std::vector<WadLump>& lumps);
+
 // Decodes `bytes` as a complete WAD2 file: the directory must lie inside the
 // file and end exactly at its end, every lump must lie inside the file.
 // Returns an empty text on success, else what is wrong.

@@ -1,0 +1,20 @@
+// The extractor's host layer: the few things that differ between platforms.
+#pragma once
+
+#include <cstdio>
+
+namespace host {
+
+// The part of a member's base name (already cut after its last '/') that
+// names a file in the current directory here. On POSIX that is the whole
+// name: only '/' separates directories. On Windows it is what follows the
+// last '\' or ':', which would otherwise lead into another directory or
+// drive.
+const char* local_file_name(const char* base_name);
+
+// True when `path` names the very file open in `stream` (the same file, not
+// just the same name: links count). False when `path` does not exist or
+// cannot be examined.
+bool is_same_file(std::FILE* stream, const char* path);
+
+}  // namespace host

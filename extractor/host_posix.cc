@@ -1,0 +1,18 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "host.h"
+
+namespace host {
+
+const char* local_file_name(const char* base_name) { return base_name; }
+
+bool is_same_file(std::FILE* stream, const char* path) {
+  struct stat open_file;
+  struct stat named_file;
+  if (fstat(fileno(stream), &open_file) != 0 || stat(path, &named_file) != 0) return false;
+  return open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
+}
+
+}  // namespace host

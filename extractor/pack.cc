@@ -1,0 +1,65 @@
+#include "pack.h"
+
+#include <cstring>
+
+#include "host.h"
+
+namespace {
+
+std::int32_t decode_int32(const unsigned char* bytes) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = INT32_SIZE; i-- > 0;) bits = (bits << 8) | bytes[i];
+  // Two's complement by value, without relying on an out-of-range conversion.
+  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
+  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
+}
+
+}  // namespace
+
+PackHeader decode_header(const unsigned char* bytes) {
+  PackHeader header;
+  std::memcpy(header.magic, bytes, PACK_MAGIC_SIZE);
+  header.directory_offset = decode_int32(bytes + PACK_HEADER_DIRECTORY_OFFSET_AT);
+  return header;
+}
+
+bool has_pack_magic(const PackHeader& header) {
+  return std::memcmp(header.magic, PACK_MAGIC, PACK_MAGIC_SIZE) == 0;
+}
+
+PackDirEntry decode_entry(const unsigned char* bytes) {
+  PackDirEntry entry;
+  std::size_t length = 0;
+  while (length < PACK_NAME_SIZE && bytes[length] != '\0') ++length;
+  std::memcpy(entry.name, bytes, length);
+  entry.name[length] = '\0';
+  entry.position = decode_int32(bytes + PACK_ENTRY_POSITION_AT);
+  entry.size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
+  return entry;
+}
+
+bool start_directory_walk(std::FILE* archive, std::int32_t directory_offset) {
+  if (directory_offset < 0) return false;
+  // An offset at or past the end is no error: the first read comes up short.
+  std::fseek(archive, directory_offset, SEEK_SET);
+  return true;
+}
+
+bool read_next_entry(std::FILE* archive, PackDirEntry* entry) {
+  unsigned char bytes[PACK_ENTRY_SIZE];
+  if (std::fread(bytes, 1, PACK_ENTRY_SIZE, archive) < PACK_ENTRY_SIZE) return false;
+  *entry = decode_entry(bytes);
+  return true;
+}
+
+const char* base_name(const char* name) {
+  const char* base = name;
+  for (const char* at = name; *at != '\0'; ++at)
+    if (*at == '/') base = at + 1;
+  return host::local_file_name(base);
+}
+
+bool entry_matches(const PackDirEntry& entry, const char* requested_name) {
+  return std::strcmp(base_name(entry.name), requested_name) == 0 ||
+         std::strcmp(entry.name, requested_name) == 0;
+}

@@ -1,0 +1,79 @@
+// The PACK archive as PAKPEEL reads it, and the walk over its directory.
+//
+// Every integer is a 32-bit two's-complement little-endian value; offsets
+// count from the start of the file.
+//
+// Header, PACK_HEADER_SIZE bytes at offset 0:
+//   offset  size  field
+//        0     4  magic              "PACK", no terminator
+//        4     4  directory_offset   file offset of the first directory entry
+//        8     4  directory_length   length of the directory; never used
+//
+// Directory: entries of PACK_ENTRY_SIZE bytes each, from directory_offset to
+// the end of the file; a partial entry at the end is dropped.
+//   offset  size  field
+//        0    56  name               member path, levels separated by '/',
+//                                    NUL-terminated unless all 56 bytes are used
+//       56     4  position           file offset of the member's first byte
+//       60     4  size               length of the member in bytes
+//
+// The decoding functions work on byte buffers and never end the process, so
+// they can be driven directly with arbitrary bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr std::size_t INT32_SIZE = 4;
+
+constexpr std::size_t PACK_MAGIC_SIZE = 4;
+constexpr unsigned char PACK_MAGIC[PACK_MAGIC_SIZE] = {'P', 'A', 'C', 'K'};
+constexpr std::size_t PACK_HEADER_DIRECTORY_OFFSET_AT = 4;
+constexpr std::size_t PACK_HEADER_DIRECTORY_LENGTH_AT = 8;
+constexpr std::size_t PACK_HEADER_SIZE = PACK_HEADER_DIRECTORY_LENGTH_AT + INT32_SIZE;
+
+constexpr std::size_t PACK_NAME_SIZE = 56;
+constexpr std::size_t PACK_ENTRY_POSITION_AT = 56;
+constexpr std::size_t PACK_ENTRY_SIZE_AT = 60;
+constexpr std::size_t PACK_ENTRY_SIZE = PACK_ENTRY_SIZE_AT + INT32_SIZE;
+
+// The header fields that PAKPEEL uses.
+struct PackHeader {
+  unsigned char magic[PACK_MAGIC_SIZE];
+  std::int32_t directory_offset;
+};
+
+struct PackDirEntry {
+  // The stored name up to its NUL, or all 56 bytes when it has none; always
+  // terminated here.
+  char name[PACK_NAME_SIZE + 1];
+  std::int32_t position;
+  std::int32_t size;
+};
+
+// Decodes PACK_HEADER_SIZE bytes.
+PackHeader decode_header(const unsigned char* bytes);
+
+// True when the header starts with the magic "PACK" (case-sensitive).
+bool has_pack_magic(const PackHeader& header);
+
+// Decodes PACK_ENTRY_SIZE bytes.
+PackDirEntry decode_entry(const unsigned char* bytes);
+
+// Positions `archive` at the start of its directory. False when the directory
+// is empty whatever the file holds (a negative offset).
+bool start_directory_walk(std::FILE* archive, std::int32_t directory_offset);
+
+// Reads the next complete entry into `entry`. False at the end of the
+// directory: the read delivered fewer than PACK_ENTRY_SIZE bytes.
+bool read_next_entry(std::FILE* archive, PackDirEntry* entry);
+
+// The member's file name: what follows the last '/' of `name` (all of it
+// when it has none; empty when it ends with '/'), cut further where the host
+// would still read it as a path. Points into `name`.
+const char* base_name(const char* name);
+
+// True when `requested_name` equals the entry's base name or its whole name,
+// as whole texts, byte for byte.
+bool entry_matches(const PackDirEntry& entry, const char* requested_name);

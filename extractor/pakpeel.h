@@ -1,0 +1,37 @@
+// PAKPEEL: lists the members of a PACK archive or extracts one of them.
+// The operations report every failure through report_error, which ends the
+// process; none of them returns an error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Codes of report_error, each with its fixed message.
+constexpr std::int16_t ERROR_CANNOT_OPEN = 0;      // "Cannot open packfile '%s'!"
+constexpr std::int16_t ERROR_NOT_PACKFILE = 1;     // "'%s' is not a Quake packfile!"
+constexpr std::int16_t ERROR_NO_FILENAME = 2;      // "No filename provided!"
+constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;   // "File '%s' does not exist!"
+constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;   // "Unexpected end of file!"
+constexpr std::int16_t ERROR_CANNOT_WRITE = 5;     // "Cannot write file '%s'!"
+
+// Buffer of the archive and output streams, so that small reads and writes
+// do not each cost a system call.
+constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
+
+// Writes the usage text to standard output.
+void print_usage();
+
+// Writes the message of `code` to standard error, with `name` in place of
+// its %s, and ends the process with status 1. An unknown code writes nothing.
+[[noreturn]] void report_error(std::int16_t code, const char* name);
+
+// Lists the directory on standard output; verbose when `option_text` starts
+// with 'v'.
+void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text);
+
+// Copies the first member whose base name or whole name equals
+// `requested_name` into a file of the current directory named by its base
+// name, then reports it on standard output.
+void extract_member(std::FILE* archive, std::int32_t directory_offset,
+                    const char* requested_name);

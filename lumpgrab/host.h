@@ -1,0 +1,29 @@
+// The few things lumpgrab does differently on Windows and on POSIX systems.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+// An existing file whose path differs from `path` only in the letter case of
+// its last level, or empty when there is none. Where the file system itself
+// ignores letter case, opening `path` has already found any such file, so
+// this is always empty there.
+std::string other_case(const std::string& path);
+
+// Size of an open file in bytes, or -1 when it cannot be told.
+std::int64_t file_size(std::FILE* stream);
+
+// Makes `path` a directory unless it is one already. True when it is one
+// afterwards; `created` tells whether this call made it.
+bool make_directory(const std::string& path, bool* created);
+
+// Removes an empty directory; true on success.
+bool remove_directory(const std::string& path);
+
+// Renames the file `from` to `to`, replacing a file already named `to`.
+bool replace_file(const std::string& from, const std::string& to);
+
+}  // namespace host

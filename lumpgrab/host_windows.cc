@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include <direct.h>
+#include <io.h>
+
+#include "host.h"
+
+namespace host {
+
+// Windows file names ignore letter case: the exact open has found any match.
+std::string other_case(const std::string&) { return ""; }
+
+std::int64_t file_size(std::FILE* stream) {
+  return static_cast<std::int64_t>(_filelengthi64(_fileno(stream)));
+}
+
+bool make_directory(const std::string& path, bool* created) {
+  *created = false;
+  if (_mkdir(path.c_str()) == 0) {
+    *created = true;
+    return true;
+  }
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool remove_directory(const std::string& path) { return _rmdir(path.c_str()) == 0; }
+
+// rename() will not replace an existing file on Windows.
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace host

@@ -1,0 +1,294 @@
+// End-to-end tests of lumpgrab: it runs in the "id1" directory of a scratch
+// directory, so a snapshot of the scratch directory also shows anything
+// written above the current directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "e2e.h"
+#include "pack.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const char kUsage[] =
+    "usage: lumpgrab PACKFILE -e PATH\n"
+    "Extracts the member PATH of the PACK archive PACKFILE to PATH below the\n"
+    "current directory. Letter case is ignored in the member's name and in the\n"
+    "last level of PACKFILE.\n";
+
+// Distinct, recognisable bytes for each seed.
+std::string data(std::size_t size, unsigned seed) {
+  std::string out(size, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (char& c : out) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return out;
+}
+
+class Lumpgrab : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(mkdir((tmp_ / "id1").c_str(), 0755), 0); }
+
+  std::string at(const std::string& relative) const { return tmp_ / ("id1/" + relative); }
+  void put(const std::string& relative, const std::string& bytes) {
+    fx::write_file(at(relative), bytes);
+  }
+  Files files() const { return fx::snapshot(tmp_.path()); }
+
+  fx::RunResult grab(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {fx::tool("lumpgrab")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return fx::run(tmp_ / "id1", argv);
+  }
+
+  // Runs lumpgrab expecting a refusal with `message` that leaves every file
+  // as it was.
+  void expect_refusal(const std::vector<std::string>& args, const std::string& message) {
+    const Files before = files();
+    const fx::RunResult r = grab(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
+    EXPECT_EQ(files(), before);
+  }
+
+  fx::TempDir tmp_;
+};
+
+TEST_F(Lumpgrab, ExtractsMemberIntoNewDirectory) {
+  const std::string map = data(40000, 1);  // more than one copy block
+  put("PAK0.PAK", fx::make_pack({{"gfx/pop.lmp", data(256, 2)},
+                                 {"maps/e1m1.bsp", map},
+                                 {"maps/e1m2.bsp", data(300, 3)}}));
+  Files expected = files();
+  expected["id1/maps"] = "<dir>";
+  expected["id1/maps/e1m1.bsp"] = map;
+
+  const fx::RunResult r = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Extracted 'maps/e1m1.bsp' (40000 bytes)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Lumpgrab, ReplacesExistingFileAndCreatesDeepLevels) {
+  const std::string map = data(500, 1), sound = data(700, 2);
+  put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", map}, {"sound/ambience/wind2.wav", sound}}));
+  put("maps/e1m1.bsp", "an older map");
+  put("maps/e1m2.bsp", "a neighbour");
+  Files expected = files();
+  expected["id1/maps/e1m1.bsp"] = map;
+  expected["id1/sound"] = "<dir>";
+  expected["id1/sound/ambience"] = "<dir>";
+  expected["id1/sound/ambience/wind2.wav"] = sound;
+
+  const fx::RunResult first = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "Extracted 'maps/e1m1.bsp' (500 bytes)\n");
+  const fx::RunResult second = grab({"PAK0.PAK", "-e", "sound/ambience/wind2.wav"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "Extracted 'sound/ambience/wind2.wav' (700 bytes)\n");
+  EXPECT_EQ(files(), expected);
+}
+
+// The first entry whose name matches in any letter case is taken, and it is
+// written under the path as asked for.
+TEST_F(Lumpgrab, MatchesMemberNameInAnyLetterCase) {
+  const std::string first = data(100, 1);
+  put("PAK0.PAK", fx::make_pack({{"MAPS/E1M1.BSP", first}, {"maps/e1m1.bsp", data(200, 2)}}));
+  Files expected = files();
+  expected["id1/Maps"] = "<dir>";
+  expected["id1/Maps/e1M1.bsp"] = first;
+
+  const fx::RunResult r = grab({"PAK0.PAK", "-e", "Maps/e1M1.bsp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Extracted 'Maps/e1M1.bsp' (100 bytes)\n");
+  EXPECT_EQ(files(), expected);
+}
+
+// Directory first, data last: members that end exactly at the end of the file.
+TEST_F(Lumpgrab, ExtractsMembersEndingAtEndOfFile) {
+  const std::string map = data(90, 1);
+  const std::int32_t data_at = static_cast<std::int32_t>(fx::kPackHeaderSize + 2 * fx::kPackEntrySize);
+  const std::int32_t end = data_at + 90;
+  put("PAK0.PAK", fx::pack_header("PACK", fx::kPackHeaderSize, 2 * fx::kPackEntrySize) +
+                      fx::pack_entry("maps/e1m1.bsp", data_at, 90) +
+                      fx::pack_entry("maps/empty.bsp", end, 0) + map);
+  Files expected = files();
+  expected["id1/maps"] = "<dir>";
+  expected["id1/maps/e1m1.bsp"] = map;
+  expected["id1/maps/empty.bsp"] = "";
+
+  EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"}).out, "Extracted 'maps/e1m1.bsp' (90 bytes)\n");
+  EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/empty.bsp"}).out, "Extracted 'maps/empty.bsp' (0 bytes)\n");
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Lumpgrab, FindsPackInAnyLetterCaseOfItsLastLevel) {
+  put("pak0.pak", fx::make_pack({{"maps/e1m1.bsp", "lower"}}));
+  put("Paks/Pak1.Pak", fx::make_pack({{"maps/e1m2.bsp", "nested"}}));
+
+  EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"}).status, 0);
+  EXPECT_EQ(grab({"Paks/PAK1.PAK", "-e", "maps/e1m2.bsp"}).status, 0);
+  EXPECT_EQ(fx::read_file(at("maps/e1m1.bsp")), "lower");
+  EXPECT_EQ(fx::read_file(at("maps/e1m2.bsp")), "nested");
+}
+
+TEST_F(Lumpgrab, ExactPackNameWinsOverOtherCase) {
+  put("pak0.pak", fx::make_pack({{"maps/e1m1.bsp", "lower"}}));
+  put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", "upper"}}));
+  put("Pak0.Pak", fx::make_pack({{"maps/e1m1.bsp", "mixed"}}));
+
+  for (const std::string name : {"PAK0.PAK", "pak0.pak", "Pak0.Pak"}) {
+    ASSERT_EQ(grab({name, "-e", "maps/e1m1.bsp"}).status, 0) << name;
+    const std::string expected = name == "PAK0.PAK" ? "upper" : name == "pak0.pak" ? "lower" : "mixed";
+    EXPECT_EQ(fx::read_file(at("maps/e1m1.bsp")), expected) << name;
+  }
+}
+
+// The pack holds a member under each refused name, so only the path check
+// stands between it and a file outside the current directory.
+TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
+  const std::vector<std::string> paths = {
+      tmp_ / "escaped.bsp", "/e1m1.bsp", "/",                            // absolute
+      "c:e1m1.bsp", "C:/maps/e1m1.bsp", "maps/e1m1.bsp:x",              // colon
+      "../e1m1.bsp", "maps/../../e1m1.bsp", "maps/..",                  // up
+      "..\\e1m1.bsp", "maps\\e1m1.bsp",                                 // backslash
+      "", "maps/", "maps//e1m1.bsp", "./e1m1.bsp", "maps/./e1m1.bsp"};  // empty or "."
+  std::vector<fx::PackMember> members;
+  for (const std::string& p : paths) members.push_back({p, "escaped"});
+  put("PAK0.PAK", fx::make_pack(members));
+
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    expect_refusal({"PAK0.PAK", "-e", p},
+                   "lumpgrab: refused '" + p + "': it must stay below the current directory\n");
+  }
+}
+
+TEST_F(Lumpgrab, RefusesBrokenPacksAndMissingMembers) {
+  const std::string good = fx::make_pack({{"maps/e1m1.bsp", data(100, 1)}});
+  const std::int32_t good_size = static_cast<std::int32_t>(good.size());
+  const std::int32_t entry_at = good_size - static_cast<std::int32_t>(fx::kPackEntrySize);
+  const std::string header_rest = good.substr(4);
+  // `good` with its one entry's position and size replaced.
+  auto with_member = [&](std::int32_t position, std::int32_t size) {
+    std::string pack = good;
+    fx::set_i32(pack, static_cast<std::size_t>(entry_at) + fx::kPackNameSize, position);
+    fx::set_i32(pack, static_cast<std::size_t>(entry_at) + fx::kPackNameSize + 4, size);
+    return pack;
+  };
+  auto with_directory = [&](std::int32_t offset, std::int32_t length) {
+    return fx::pack_header("PACK", offset, length) + good.substr(fx::kPackHeaderSize);
+  };
+  const std::string not_pack = "lumpgrab: 'PAK0.PAK' is not a PACK archive\n";
+  const std::string outside = "lumpgrab: the directory of 'PAK0.PAK' lies outside the file\n";
+  const std::string past_end = "lumpgrab: member 'maps/e1m1.bsp' runs past the end of 'PAK0.PAK'\n";
+  const std::string negative = "lumpgrab: member 'maps/e1m1.bsp' has a negative position or size\n";
+
+  struct Case {
+    const char* what;
+    std::string file;  // written as PAK0.PAK, or "pak0.pak" when `lower`
+    std::string err;
+    bool lower = false;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", not_pack},
+      {"short header", good.substr(0, fx::kPackHeaderSize - 1), not_pack},
+      {"wrong magic", "PACX" + header_rest, not_pack},
+      {"lower-case magic", "pack" + header_rest, not_pack},
+      {"found in other case", "PACX" + header_rest, "lumpgrab: 'pak0.pak' is not a PACK archive\n", true},
+      {"directory past end", with_directory(entry_at + 1, fx::kPackEntrySize), outside},
+      {"negative directory offset", with_directory(-64, fx::kPackEntrySize), outside},
+      {"negative directory length", with_directory(entry_at, -64), outside},
+      {"no such member", fx::make_pack({{"maps/e1m2.bsp", "x"}, {"maps/e1m1.bsp.old", "x"}}),
+       "lumpgrab: no member 'maps/e1m1.bsp' in 'PAK0.PAK'\n"},
+      {"member one byte past end", with_member(good_size - 99, 100), past_end},
+      {"member starts past end", with_member(good_size + 1, 0), past_end},
+      {"negative position", with_member(-1, 100), negative},
+      {"negative size", with_member(fx::kPackHeaderSize, -1), negative},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.lower ? "pak0.pak" : "PAK0.PAK";
+    fx::write_file(tmp_ / ("id1/" + name), c.file);
+    expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, c.err);
+    ASSERT_EQ(std::remove((tmp_ / ("id1/" + name)).c_str()), 0);
+  }
+}
+
+TEST_F(Lumpgrab, RefusesMissingOrUnreadablePack) {
+  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot find 'PAK0.PAK'\n");
+  expect_refusal({"PAKS/PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot find 'PAKS/PAK0.PAK'\n");
+  put("PAK0.PAK/inside", "a directory, not a pack");
+  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot read 'PAK0.PAK'\n");
+}
+
+// A write that fails at any stage leaves nothing new: no file under the
+// member's name, no temporary, no directory made for it.
+TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
+  put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", data(40000, 1)}, {"maps/e1m2.bsp", data(100, 2)}}));
+
+  put("maps", "a file where the directory should be");
+  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot create directory 'maps'\n");
+  ASSERT_EQ(std::remove(at("maps").c_str()), 0);
+
+  // The data is written, but cannot be renamed onto a directory.
+  put("maps/e1m1.bsp/inside", "a directory where the map should be");
+  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
+  ASSERT_EQ(std::remove(at("maps/e1m1.bsp/inside").c_str()), 0);
+  ASSERT_EQ(std::remove(at("maps/e1m1.bsp").c_str()), 0);
+  ASSERT_EQ(std::remove(at("maps").c_str()), 0);
+
+  // A file size limit of 8 blocks stops the write part way through the large
+  // map; the small one fits under the same limit.
+  auto limited = [&](const std::string& path) {
+    return fx::run(tmp_ / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+                                  fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});
+  };
+  const Files before = files();
+  const fx::RunResult cut = limited("maps/e1m1.bsp");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(cut.err, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
+  EXPECT_EQ(files(), before);
+
+  // Nor does it spoil the map that was there before.
+  put("maps/e1m1.bsp", "an older map");
+  const Files with_old = files();
+  EXPECT_EQ(limited("maps/e1m1.bsp").err, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
+  EXPECT_EQ(files(), with_old);
+  EXPECT_EQ(limited("maps/e1m2.bsp").status, 0);
+  EXPECT_EQ(fx::read_file(at("maps/e1m2.bsp")), data(100, 2));
+}
+
+TEST_F(Lumpgrab, PrintsUsageForAnyOtherCommandLine) {
+  put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", "map"}}));
+  const std::vector<std::vector<std::string>> command_lines = {
+      {},
+      {"PAK0.PAK"},
+      {"PAK0.PAK", "-e"},
+      {"PAK0.PAK", "maps/e1m1.bsp"},
+      {"PAK0.PAK", "-E", "maps/e1m1.bsp"},
+      {"PAK0.PAK", "-x", "maps/e1m1.bsp"},
+      {"-e", "PAK0.PAK", "maps/e1m1.bsp"},
+      {"PAK0.PAK", "-e", "maps/e1m1.bsp", "extra"},
+      {"PAK0.PAK", "-e", "maps/e1m1.bsp", "-e", "maps/e1m1.bsp"},
+      {"--help"},
+  };
+  for (const auto& args : command_lines) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    expect_refusal(args, kUsage);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// texglean end to end: every texture of the eight maps into QUAKETEX.WAD,
+// and damaged or missing maps.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bytes.h"
+#include "texglean_support.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+fx::Texture with_mips(std::string name, std::int32_t size, std::array<std::int32_t, 4> mips) {
+  fx::Texture t = fx::texture(std::move(name), size, size);
+  t.mip_offsets = mips;
+  return t;
+}
+
+std::vector<fx::MapSpec> textured_maps() {
+  std::vector<fx::MapSpec> specs(8);
+  specs[0].slots = {fx::texture("city1_4", 64, 64),
+                    fx::texture("PALETTE", 16, 16),
+                    std::nullopt,
+                    fx::texture("city1_4", 64, 64),
+                    fx::texture("odd", 13, 7),
+                    fx::texture("zero", 0, 32),
+                    with_mips("mips", 8, {1, 2, 3, -4}),
+                    fx::texture("abcdefghijklmnopqrst", 16, 8),
+                    fx::texture("palette", 8, 8)};
+  specs[1].version = -1;  // and no textures at all
+  specs[2].slots = {fx::texture("city1_4", 64, 64), fx::texture("+0slime", 24, 40)};
+  for (int i = 3; i < 8; ++i) specs[i].slots = {fx::texture("sky" + std::to_string(i), 32, 16)};
+  return specs;
+}
+
+TEST(TexgleanHarvest, EveryTextureOfEveryMapInOrder) {
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, textured_maps());
+  Files expected = fx::snapshot(dir.path());
+
+  const fx::RunResult r = tg::run_texglean(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, tg::run_output(maps));
+  expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+  EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+
+  // A few facts spelled out, beside the byte-for-byte comparison.
+  EXPECT_NE(r.out.find("\n*** E1M1:\nBSP Version = 0x1D\nThere are 9 MIP textures.\n"
+                       "  city1_4 (64x64)\n  PALETTE (16x16)\n  city1_4 (64x64)\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\n*** E1M2:\nBSP Version = 0xFFFFFFFF\nThere are 0 MIP textures.\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("  abcdefghijklmnop (16x8)\n"), std::string::npos);
+
+  fx::Wad wad;
+  ASSERT_EQ(fx::read_wad(fx::read_file(dir / "QUAKETEX.WAD"), &wad), "");
+  ASSERT_EQ(wad.entries.size(), 1u + 8 + 2 + 5);
+  EXPECT_EQ(wad.entries[1].position, 780);
+  EXPECT_EQ(wad.entries[1].size, 5480);
+  EXPECT_EQ(wad.entries[2].type, fx::kLumpPalette);
+  EXPECT_EQ(wad.entries[3].name(), "city1_4");
+  EXPECT_EQ(wad.entries[5].size, 40);
+  EXPECT_EQ(wad.entries[7].name_raw, "abcdefghijklmnop");
+  EXPECT_EQ(wad.entries[8].type, fx::kLumpTexture);
+  EXPECT_EQ(wad.entries[9].name(), "city1_4");
+}
+
+TEST(TexgleanHarvest, MapNamesMatchInAnyLetterCase) {
+  fx::TempDir dir;
+  auto specs = textured_maps();
+  std::vector<tg::MapFacts> maps;
+  fx::write_file(dir / "Pak0.Pak", "");
+  for (int n = 1; n <= 8; ++n) {
+    const fx::MapImage image = fx::make_map(specs[n - 1]);
+    fx::write_file(dir / ("MAPS/E1M" + std::to_string(n) + ".BSP"), image.bytes);
+    maps.push_back(tg::facts(specs[n - 1], image));
+  }
+  const fx::RunResult r = tg::run_texglean(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, tg::run_output(maps));
+  EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
+}
+
+TEST(TexgleanHarvest, RealMaps) {
+  fx::TempDir dir;
+  const auto rock = tg::decode(fx::read_file(TEST_DATA_DIR "/b_rock0.bsp"));
+  const auto bh = tg::decode(fx::read_file(TEST_DATA_DIR "/b_bh100.bsp"));
+  // What the maps are known to hold: their empty slots must be skipped.
+  ASSERT_EQ(rock.slots.size(), 4u);
+  EXPECT_TRUE(rock.slots[3].empty);
+  ASSERT_EQ(bh.slots.size(), 11u);
+  EXPECT_FALSE(bh.slots.front().empty);
+  EXPECT_FALSE(bh.slots.back().empty);
+
+  auto specs = tg::empty_maps();
+  auto maps = tg::write_id1(dir, specs);
+  maps[0] = rock;
+  maps[1] = bh;
+  fx::write_file(dir / tg::map_path(1), rock.bytes);
+  fx::write_file(dir / tg::map_path(2), bh.bytes);
+
+  const fx::RunResult r = tg::run_texglean(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, tg::run_output(maps));
+  EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
+  EXPECT_NE(r.out.find("There are 4 MIP textures.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("There are 11 MIP textures.\n"), std::string::npos);
+}
+
+// What a run that stopped in map 3 (or 5) leaves: the placeholder header and
+// the lumps written so far, and their directory entries in ~temp.hdr.
+void expect_stopped_with(const fx::TempDir& dir, Files expected,
+                         const std::vector<fx::WadLump>& lumps) {
+  std::vector<fx::WadLump> all = {{"PALETTE", fx::kLumpPalette, tg::palette()}};
+  all.insert(all.end(), lumps.begin(), lumps.end());
+  const std::string complete = fx::make_wad(all);
+  const auto directory = static_cast<std::size_t>(fx::get_i32(complete, 8));
+  expected["QUAKETEX.WAD"] = std::string("WAD2") + std::string(8, '\0') +
+                             complete.substr(12, directory - 12);
+  expected["~temp.hdr"] = complete.substr(directory);
+  EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+}
+
+std::string until_harvest() {
+  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
+         "\n<---- Opening WAD2 File ---->\nCreated 'QUAKETEX.WAD': 1 Entries\n"
+         "\n<---- Getting  Textures ---->\n";
+}
+
+TEST(TexgleanHarvest, DamagedMapEndsTheRunBeforeItsBadTexture) {
+  fx::MapSpec third;
+  third.slots = {fx::texture("t0", 16, 16), fx::texture("t1", 32, 32), fx::texture("t2", 8, 8)};
+  const fx::MapImage image = fx::make_map(third);
+  const std::size_t lump = image.texture_lump;
+  const std::vector<std::size_t>& at = image.header_at;
+
+  using Damage = std::function<void(std::string&)>;
+  auto set = [](std::size_t where, std::int32_t value) -> Damage {
+    return [=](std::string& b) { fx::set_i32(b, where, value); };
+  };
+  auto cut = [](std::size_t length) -> Damage { return [=](std::string& b) { b.resize(length); }; };
+  struct Case {
+    Damage damage;
+    int texture_lines;  // texture lines printed before the error; -1: not even the count
+    const char* reason;
+  } cases[] = {
+      {cut(107), -1, "the file is shorter than its 108-byte header"},
+      {cut(0), -1, "the file is shorter than its 108-byte header"},
+      {set(20, -5), -1, "the texture lump offset is negative"},
+      {set(20, static_cast<std::int32_t>(image.bytes.size()) - 3), -1,
+       "the texture lump lies past the end of the file"},
+      {set(lump, -2), -1, "the texture count is negative"},
+      {set(lump, 1 << 20), -1, "the texture table runs past the end of the file"},
+      {set(lump, INT32_MAX), -1, "the texture table runs past the end of the file"},
+      {set(lump + 8, -2), 1, "texture 1 has a negative offset"},
+      {set(lump + 8, static_cast<std::int32_t>(image.bytes.size() - lump - 39)), 1,
+       "texture 1 lies past the end of the file"},
+      {set(at[1] + 16, -32), 1, "texture 1 ('t1') has a negative width"},
+      {set(at[1] + 20, -1), 1, "texture 1 ('t1') has a negative height"},
+      {[&](std::string& b) { fx::set_i32(b, at[1] + 16, 65536), fx::set_i32(b, at[1] + 20, 65536); },
+       1, "texture 1 ('t1') is too large"},
+      {[&](std::string& b) { fx::set_i32(b, at[1] + 16, 46341), fx::set_i32(b, at[1] + 20, 46341); },
+       1, "texture 1 ('t1') is too large"},
+      {set(at[1] + 20, 100), 1, "texture 1 ('t1') runs past the end of the file"},
+      {cut(at[2] + 40 + 84), 2, "texture 2 ('t2') runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fx::TempDir dir;
+    auto specs = textured_maps();
+    auto maps = tg::write_id1(dir, specs);
+    maps[2] = tg::facts(third, image);
+    c.damage(maps[2].bytes);
+    fx::write_file(dir / tg::map_path(3), maps[2].bytes);
+    const Files before = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 7);
+    const std::string map3 = c.texture_lines < 0 ? "\n*** E1M3:\n"
+                                                 : tg::harvest_lines(3, maps[2], c.texture_lines);
+    EXPECT_EQ(r.out, until_harvest() + tg::harvest_lines(1, maps[0]) +
+                         tg::harvest_lines(2, maps[1]) + map3 + "ERROR: 'maps/e1m3.bsp' is damaged: " +
+                         c.reason + ".\n");
+
+    auto lumps = tg::texture_lumps({maps[0], maps[1]});
+    const auto third_lumps = tg::texture_lumps({tg::facts(third, image)});
+    for (int i = 0; i < c.texture_lines; ++i) lumps.push_back(third_lumps[i]);
+    expect_stopped_with(dir, before, lumps);
+  }
+}
+
+TEST(TexgleanHarvest, MapThatCannotBeOpenedWhenItsTurnComes) {
+  struct Case {
+    const char* what;
+    bool deleted_during_acquisition;
+  } cases[] = {{"deleted after acquisition", true}, {"a directory", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, dir;
+    auto maps = tg::write_id1(dir, textured_maps());
+    if (c.deleted_during_acquisition) {
+      // Map 8 is missing; the command interpreter stand-in supplies it and
+      // takes map 5 away.
+      fx::write_file(bin / "e1m8.bsp", maps[7].bytes);
+      fx::write_file(bin / "comspec", "#!/bin/sh\ncp \"$STASH/e1m8.bsp\" maps/ && rm maps/e1m5.bsp\n", true);
+      std::remove((dir / tg::map_path(8)).c_str());
+      fx::write_file(dir / "lumpgrab.exe", "");
+    } else {
+      std::remove((dir / tg::map_path(5)).c_str());
+      fx::write_file(dir / "maps/e1m5.bsp/inside", "");
+    }
+    const fx::RunResult r0 = tg::run_texglean(
+        dir, {}, {{"COMSPEC", bin / "comspec"}, {"STASH", bin.path()}});
+    Files expected = fx::snapshot(dir.path());
+    expected.erase("QUAKETEX.WAD");
+    expected.erase("~temp.hdr");
+
+    EXPECT_EQ(r0.status, 2);
+    std::string out = until_harvest();
+    for (int n = 1; n <= 4; ++n) out += tg::harvest_lines(n, maps[n - 1]);
+    EXPECT_EQ(r0.out, out + "\n*** E1M5:\nERROR: Could not open 'maps/e1m5.bsp'.\n");
+    expect_stopped_with(dir, expected, tg::texture_lumps({maps[0], maps[1], maps[2], maps[3]}));
+  }
+}
+
+}  // namespace
