@@ -1,6 +1,7 @@
-// The builder's host layer on Windows. The file system ignores letter case
-// and accepts '/' between directory levels, so names are tested and opened
-// as they are given.
+// The builder's host layer on Windows. The file system itself ignores letter
+// case and accepts '/' between directory levels, so names are tested and
+// opened as they are given; only the names handed on to other programs are
+// spelt as they stand on disk.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -52,7 +53,26 @@ std::wstring short_path_name(const std::wstring& path) {
 
 }  // namespace
 
-std::string find_path(const std::string& path) { return present(path.c_str()) ? path : ""; }
+std::string find_path(const std::string& path) {
+  // Each level as the directory spells it; the lookup itself ignores case.
+  std::string found;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string level = path.substr(start, slash - start);
+    start = slash + 1;
+    if (level.empty() || level == ".") continue;
+    if (level.find_first_of("*?") != std::string::npos) return "";  // no patterns
+    const std::string asked = found.empty() ? level : found + "/" + level;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA(asked.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    found = found.empty() ? entry.cFileName : found + "/" + entry.cFileName;
+  }
+  return present(found.c_str()) ? found : "";
+}
 
 std::string executable_path(const char* argv0) {
   const std::wstring wide = module_file_name();
@@ -70,6 +90,12 @@ void run_command(const std::string& command_line) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (!comspec || !*comspec || !present(comspec)) {
+    // A COMSPEC that names no file would leave some C runtimes without an
+    // interpreter; without one, `system` starts cmd.exe.
+    if (comspec) {
+      _putenv("COMSPEC=");
+      SetEnvironmentVariableA("COMSPEC", nullptr);
+    }
     std::system(command_line.c_str());
     return;
   }
