@@ -103,6 +103,22 @@ std::string from_windows_text(const std::string& text, const char* stream) {
   return out;
 }
 
+// A COMSPEC that names a script is handed to a Windows program as the
+// bridge that GLEANERY_COMSPEC_BRIDGE names, which runs the script and waits
+// for it (see tests/support/wine/comspec_bridge.cc).
+std::vector<EnvChange> for_windows(std::vector<EnvChange> env) {
+  const char* bridge = std::getenv("GLEANERY_COMSPEC_BRIDGE");
+  if (!bridge || !*bridge) return env;
+  std::vector<EnvChange> added;
+  for (EnvChange& c : env) {
+    if (c.name != "COMSPEC" || c.unset || ends_with_exe(c.value) || !path_exists(c.value)) continue;
+    added.push_back({"GLEANERY_SCRIPT", c.value});
+    c.value = bridge;
+  }
+  env.insert(env.end(), added.begin(), added.end());
+  return env;
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -172,7 +188,10 @@ std::string compare(const std::map<std::string, std::string>& expected,
 }
 
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
-              const std::vector<EnvChange>& env) {
+              const std::vector<EnvChange>& env_asked) {
+  const bool windows_program = !argv.empty() && ends_with_exe(argv[0]);
+  const std::vector<EnvChange> env = windows_program ? for_windows(env_asked) : env_asked;
+
   std::vector<std::string> environment;
   auto changed = [&](const std::string& entry) {
     if (entry.rfind("COMSPEC=", 0) == 0) return true;
@@ -185,7 +204,6 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
   for (const EnvChange& c : env)
     if (!c.unset) environment.push_back(c.name + "=" + c.value);
 
-  const bool windows_program = !argv.empty() && ends_with_exe(argv[0]);
   std::vector<std::string> command = windows_program ? runner_words() : std::vector<std::string>{};
   command.insert(command.end(), argv.begin(), argv.end());
 
@@ -251,10 +269,6 @@ std::string tool(const std::string& name) {
   std::string variable = "GLEANERY_";
   for (char c : name) variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (const char* given = std::getenv(variable.c_str()); given && *given) return given;
-  return native_tool(name);
-}
-
-std::string native_tool(const std::string& name) {
   if (name == "texglean") return TEXGLEAN_PATH;
   if (name == "pakpeel") return PAKPEEL_PATH;
   if (name == "lumpgrab") return LUMPGRAB_PATH;
@@ -262,5 +276,13 @@ std::string native_tool(const std::string& name) {
 }
 
 bool windows() { return ends_with_exe(tool("texglean")); }
+
+std::string own_path(const std::string& path) {
+  if (!windows()) return path;
+  std::string out = "Z:" + path;
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
 
 }  // namespace fx

@@ -60,7 +60,9 @@ struct EnvChange {
 // that GLEANERY_RUNNER names, words separated by spaces (for example "wine").
 // Its console output must end every line with "\r\n", as the C runtime
 // writes text: a bare "\n" fails the test, and the "\r\n" pairs come back
-// as "\n", so that the same expected texts serve both platforms.
+// as "\n", so that the same expected texts serve both platforms. A COMSPEC
+// in `env` that names a script reaches it through the bridge program that
+// GLEANERY_COMSPEC_BRIDGE names, which Wine can wait for.
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
               const std::vector<EnvChange>& env = {});
 
@@ -68,11 +70,12 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
 // environment variable GLEANERY_<NAME> (upper case) overrides it.
 std::string tool(const std::string& name);
 
-// Path of the program as built for this machine, whatever GLEANERY_<NAME>
-// says: the reference that the Windows programs are held against.
-std::string native_tool(const std::string& name);
-
 // Whether the programs under test are the Windows ones.
 bool windows();
+
+// The path under which a program under test, started from `path`, knows its
+// own file: `path` itself, or under Wine the same file on drive Z:, where
+// Wine puts the root directory ("Z:\\tmp\\x\\texglean.exe").
+std::string own_path(const std::string& path);
 
 }  // namespace fx
