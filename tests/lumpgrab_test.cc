@@ -206,7 +206,9 @@ TEST_F(Lumpgrab, RefusesBrokenPacksAndMissingMembers) {
       {"short header", good.substr(0, fx::kPackHeaderSize - 1), not_pack},
       {"wrong magic", "PACX" + header_rest, not_pack},
       {"lower-case magic", "pack" + header_rest, not_pack},
-      {"found in other case", "PACX" + header_rest, "lumpgrab: 'pak0.pak' is not a PACK archive\n", true},
+      // Windows opens the name as given, whatever the case on disk.
+      {"found in other case", "PACX" + header_rest,
+       fx::windows() ? not_pack : "lumpgrab: 'pak0.pak' is not a PACK archive\n", true},
       {"directory past end", with_directory(entry_at + 1, fx::kPackEntrySize), outside},
       {"negative directory offset", with_directory(-64, fx::kPackEntrySize), outside},
       {"negative directory length", with_directory(entry_at, -64), outside},
@@ -230,7 +232,10 @@ TEST_F(Lumpgrab, RefusesMissingOrUnreadablePack) {
   expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot find 'PAK0.PAK'\n");
   expect_refusal({"PAKS/PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot find 'PAKS/PAK0.PAK'\n");
   put("PAK0.PAK/inside", "a directory, not a pack");
-  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot read 'PAK0.PAK'\n");
+  // Linux opens a directory and fails to read it; Windows does not open it.
+  expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"},
+                 fx::windows() ? "lumpgrab: cannot open 'PAK0.PAK'\n"
+                               : "lumpgrab: cannot read 'PAK0.PAK'\n");
 }
 
 // A write that fails at any stage leaves nothing new: no file under the
@@ -251,6 +256,7 @@ TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
 
   // A file size limit of 8 blocks stops the write part way through the large
   // map; the small one fits under the same limit.
+  if (fx::windows()) GTEST_SKIP() << "a file size limit is a POSIX shell's";
   auto limited = [&](const std::string& path) {
     return fx::run(tmp_ / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
                                   fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});

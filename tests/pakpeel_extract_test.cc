@@ -180,6 +180,7 @@ TEST(PakpeelExtract, CopiesInWholeBlocks) {
 // Runs that rely on POSIX file names and links.
 
 TEST(PakpeelExtractPosix, KeepsBackslashAndColonInNames) {
+  if (fx::windows()) GTEST_SKIP() << "on Windows '\\' and ':' lead out of the file name";
   const std::string name = "dir\\file:1";
   fx::expect_pakpeel_run({"'\\' and ':' are plain characters",
                           {{"pak0.pak", fx::make_pack({{"sub/" + name, "data"}})}},
@@ -206,6 +207,7 @@ TEST(PakpeelExtractPosix, NeverWritesOverTheArchive) {
 }
 
 TEST(PakpeelExtractPosix, ReportsAFailedWrite) {
+  if (fx::windows()) GTEST_SKIP() << "/dev/full is a Linux device";
   const fx::PakpeelLinks full_disk{{{"x", "/dev/full"}}, {}};
   const std::vector<std::pair<std::string, std::string>> members = {
       {"caught when closing", "a few bytes"},

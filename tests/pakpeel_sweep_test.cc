@@ -46,7 +46,17 @@ std::vector<Entry> directory_of(const std::string& archive) {
   return entries;
 }
 
-std::string base_of(const std::string& name) { return name.substr(name.rfind('/') + 1); }
+// The output file's name: after the last '/', and on Windows also after the
+// last '\' or ':'.
+std::string base_of(const std::string& name) {
+  const std::string base = name.substr(name.rfind('/') + 1);
+  return fx::windows() ? base.substr(base.find_last_of("\\:") + 1) : base;
+}
+
+// The file that a name creates: Windows drops trailing dots and spaces.
+std::string on_disk(const std::string& name) {
+  return fx::windows() ? name.substr(0, name.find_last_not_of(". ") + 1) : name;
+}
 
 bool is_pack(const std::string& archive) {
   return archive.size() >= fx::kPackHeaderSize && archive.compare(0, 4, "PACK") == 0;
@@ -105,10 +115,10 @@ void check_extraction(const std::string& archive, const std::string& requested) 
     // An empty member reads nothing, wherever it is said to be.
     if (match->size > 0) {
       ASSERT_LE(std::int64_t{match->position} + match->size, static_cast<std::int64_t>(archive.size()));
-      before["cwd/" + output] = archive.substr(static_cast<std::size_t>(match->position),
-                                               static_cast<std::size_t>(match->size));
+      before["cwd/" + on_disk(output)] = archive.substr(
+          static_cast<std::size_t>(match->position), static_cast<std::size_t>(match->size));
     } else {
-      before["cwd/" + output] = "";
+      before["cwd/" + on_disk(output)] = "";
     }
     EXPECT_EQ(fx::compare(before, after), "");
     return;
@@ -125,14 +135,14 @@ void check_extraction(const std::string& archive, const std::string& requested) 
   for (const std::string& m : messages) known = known || r.err == m;
   EXPECT_TRUE(known) << "unexpected message: " << r.err;
   // A short read may leave the complete blocks read before it; nothing else.
-  if (r.err == "Unexpected end of file!\n" && match && after.count("cwd/" + base_of(match->name)) &&
-      !before.count("cwd/" + base_of(match->name))) {
-    const std::string& partial = after["cwd/" + base_of(match->name)];
+  const std::string left = match ? "cwd/" + on_disk(base_of(match->name)) : "";
+  if (r.err == "Unexpected end of file!\n" && match && after.count(left) && !before.count(left)) {
+    const std::string& partial = after[left];
     EXPECT_EQ(partial.size() % 512, 0u);
     if (!partial.empty()) {
       EXPECT_EQ(partial, archive.substr(static_cast<std::size_t>(match->position), partial.size()));
     }
-    before["cwd/" + base_of(match->name)] = partial;
+    before[left] = partial;
   }
   EXPECT_EQ(fx::compare(before, after), "");
 }

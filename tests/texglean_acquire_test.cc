@@ -150,14 +150,18 @@ TEST(TexgleanAcquire, MapTheUnpackerDoesNotProduce) {
 // The real thing: no loose maps, the pack holds them, the stand-in unpacker
 // pulls them out through the system's shell.
 TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
+  // A bare "lumpgrab" is no program on Windows; there it is "lumpgrab.exe".
+  const char* bare = fx::windows() ? "lumpgrab.exe" : "lumpgrab";
   struct Case {
     const char* pack;
     const char* unpacker;
     std::vector<fx::EnvChange> env;
   } cases[] = {
-      {"PAK0.PAK", "lumpgrab", {}},
+      {"PAK0.PAK", bare, {}},
       {"pak0.pak", "LumpGrab.exe", {}},
-      {"PAK0.PAK", "lumpgrab", {{"COMSPEC", "/no/such/interpreter"}}},
+      {"PAK0.PAK", bare, {{"COMSPEC", "/no/such/interpreter"}}},
+      // The COMSPEC that Windows sets: its cmd.exe (under Wine, Wine's).
+      {"PAK0.PAK", "lumpgrab.exe", {{"COMSPEC", "C:\\windows\\system32\\cmd.exe"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pack) + " " + c.unpacker);

@@ -124,7 +124,7 @@ TEST(TexgleanWriterFailure, FilesThatCannotBeCreated) {
 // interpreter stand-in deletes it, then supplies the missing map.
 TEST(TexgleanWriterFailure, ExecutableThatCannotBeOpened) {
   fx::TempDir bin, dir;
-  const std::string exe = bin / "texglean";
+  const std::string exe = bin / (fx::windows() ? "texglean.exe" : "texglean");
   fx::write_file(exe, fx::read_file(fx::tool("texglean")), true);
   const std::string comspec = bin / "comspec";
   fx::write_file(comspec, "#!/bin/sh\nrm -f \"$DOOMED\"\n: > maps/e1m8.bsp\n", true);
@@ -136,7 +136,7 @@ TEST(TexgleanWriterFailure, ExecutableThatCannotBeOpened) {
 
   const fx::RunResult r = fx::run(dir.path(), {exe}, {{"COMSPEC", comspec}, {"DOOMED", exe}});
   EXPECT_EQ(r.status, 6);
-  EXPECT_EQ(r.out, until_opening() + "ERROR: Could not open '" + exe + "'\n");
+  EXPECT_EQ(r.out, until_opening() + "ERROR: Could not open '" + fx::own_path(exe) + "'\n");
 
   // The placeholder header alone, and the palette's directory entry.
   expected["maps/e1m8.bsp"] = "";
