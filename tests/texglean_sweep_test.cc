@@ -13,6 +13,11 @@
 
 namespace {
 
+// Sums in 32 bits, wrapping as the file formats' integers do.
+std::int32_t wrapped(std::int32_t a, std::int64_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 std::string generated_seed() {
   fx::MapSpec spec;
   spec.slots = {fx::texture("a", 8, 8), std::nullopt, fx::texture("b", 16, 8), fx::texture("c", 0, 8)};
@@ -145,8 +150,8 @@ void sweep_mutations(const std::string& seed, unsigned rng_seed, int runs) {
       const std::int32_t old = fx::get_i32(map, at);
       const std::int32_t values[] = {0, 1, -1, -2, INT32_MAX, INT32_MIN, size, size - 1,
                                      size - 40, static_cast<std::int32_t>(rng() % 4096),
-                                     static_cast<std::int32_t>(rng()), old + 1, old - 1,
-                                     static_cast<std::int32_t>(static_cast<std::uint32_t>(old) * 2)};
+                                     static_cast<std::int32_t>(rng()), wrapped(old, 1), wrapped(old, -1),
+                                     wrapped(old, old)};
       if (rng() % 4 == 0) {
         map[at + rng() % 4] = static_cast<char>(rng());
       } else {
