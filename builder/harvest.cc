@@ -23,7 +23,9 @@ void harvest_map(const char* path) {
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
   const std::int64_t file_size = map ? host::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
-  std::setvbuf(map, nullptr, _IOFBF, MAP_BUFFER_SIZE);
+  // A buffer of our own: given none, the C library may keep its default size.
+  static char map_buffer[MAP_BUFFER_SIZE];
+  std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
   TextureTable table;
   check(path, read_texture_table(map, file_size, &table));

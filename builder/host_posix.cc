@@ -127,6 +127,10 @@ std::int64_t file_size(std::FILE* stream) {
 }
 
 bool seek_to(std::FILE* stream, std::int64_t position) {
+  // A seek costs a system call even within the buffer: none where the stream
+  // already is (ftello costs none once the stream has been positioned).
+  if (!std::feof(stream) && !std::ferror(stream) && ftello(stream) == static_cast<off_t>(position))
+    return true;
   return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 

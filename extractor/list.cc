@@ -1,19 +1,90 @@
 // The listing: one line per directory entry, in directory order.
+#include <cstring>
+
 #include "pack.h"
 #include "pakpeel.h"
 
+namespace {
+
+// Longest line: two spaces, an int32 in at least 9 columns (at most 11),
+// " 0x", 8 hex digits, a space, the name, the newline.
+constexpr std::size_t LINE_MAX_SIZE = 2 + 11 + 3 + 8 + 1 + PACK_NAME_SIZE + 1;
+
+// Lines are put together by hand and written a block at a time: printf's
+// work on its format string would cost more than all the rest of a listing.
+struct Lines {
+  char text[DIRECTORY_BATCH * LINE_MAX_SIZE];
+  std::size_t length = 0;
+
+  // Room for the longest line at the end of the text.
+  char* room() {
+    if (length + LINE_MAX_SIZE > sizeof text) flush();
+    return text + length;
+  }
+  void flush() {
+    std::fwrite(text, 1, length, stdout);
+    length = 0;
+  }
+};
+
+char* put_name_line_end(const PackDirEntry& entry, char* out) {
+  const std::size_t name_length = std::strlen(entry.name);
+  std::memcpy(out, entry.name, name_length);
+  out[name_length] = '\n';
+  return out + name_length + 1;
+}
+
+// "  %s\n" with the name.
+void add_plain_line(const PackDirEntry& entry, Lines* lines) {
+  char* const line = lines->room();
+  line[0] = line[1] = ' ';
+  lines->length += static_cast<std::size_t>(put_name_line_end(entry, line + 2) - line);
+}
+
+// "  %9ld 0x%08lX %s\n" with the size, the position and the name.
+void add_verbose_line(const PackDirEntry& entry, Lines* lines) {
+  char digits[11];
+  char* first = digits + sizeof digits;
+  const bool negative = entry.size < 0;
+  std::uint32_t magnitude = static_cast<std::uint32_t>(entry.size);
+  if (negative) magnitude = 0u - magnitude;
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--first = '-';
+  const auto width = static_cast<std::size_t>(digits + sizeof digits - first);
+
+  char* const line = lines->room();
+  char* out = line;
+  const std::size_t padding = width < 9 ? 9 - width : 0;
+  std::memset(out, ' ', 2 + padding);
+  out += 2 + padding;
+  std::memcpy(out, first, width);
+  out += width;
+  // The position as the 8 hex digits of its 32-bit pattern, negative or not.
+  std::memcpy(out, " 0x", 3);
+  out += 3;
+  const auto bits = static_cast<std::uint32_t>(entry.position);
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789ABCDEF"[(bits >> shift) & 0xF];
+  *out++ = ' ';
+  lines->length += static_cast<std::size_t>(put_name_line_end(entry, out) - line);
+}
+
+}  // namespace
+
 void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text) {
   const bool verbose = option_text[0] == 'v';
-  if (!start_directory_walk(archive, directory_offset)) return;
+  static DirectoryWalk walk;
+  static Lines lines;
+  if (!start_directory_walk(&walk, archive, directory_offset)) return;
   PackDirEntry entry;
-  while (read_next_entry(archive, &entry)) {
+  while (read_next_entry(&walk, &entry)) {
     if (verbose) {
-      // The position as the 8 hex digits of its 32-bit pattern, negative or not.
-      std::printf("  %9ld 0x%08lX %s\n", static_cast<long>(entry.size),
-                  static_cast<unsigned long>(static_cast<std::uint32_t>(entry.position)),
-                  entry.name);
+      add_verbose_line(entry, &lines);
     } else {
-      std::printf("  %s\n", entry.name);
+      add_plain_line(entry, &lines);
     }
   }
+  lines.flush();
 }

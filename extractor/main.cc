@@ -2,6 +2,7 @@
 // the listing or the extraction, plus the usage text and the error reporter.
 #include <cstdlib>
 
+#include "host.h"
 #include "pack.h"
 #include "pakpeel.h"
 
@@ -45,6 +46,10 @@ void report_error(std::int16_t code, const char* name) {
 }
 
 int main(int argc, char* argv[]) {
+  // A listing of many members goes out in large blocks; a terminal keeps its
+  // line buffering.
+  static char output_buffer[STREAM_BUFFER_SIZE];
+  if (!host::is_terminal(stdout)) std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   std::fputs("PAKPEEL 1.01.\n", stdout);
 
   // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.

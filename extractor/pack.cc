@@ -27,28 +27,36 @@ bool has_pack_magic(const PackHeader& header) {
   return std::memcmp(header.magic, PACK_MAGIC, PACK_MAGIC_SIZE) == 0;
 }
 
-PackDirEntry decode_entry(const unsigned char* bytes) {
-  PackDirEntry entry;
-  std::size_t length = 0;
-  while (length < PACK_NAME_SIZE && bytes[length] != '\0') ++length;
-  std::memcpy(entry.name, bytes, length);
-  entry.name[length] = '\0';
-  entry.position = decode_int32(bytes + PACK_ENTRY_POSITION_AT);
-  entry.size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
-  return entry;
+void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
+  const void* nul = std::memchr(bytes, '\0', PACK_NAME_SIZE);
+  const std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : PACK_NAME_SIZE;
+  std::memcpy(entry->name, bytes, length);
+  entry->name[length] = '\0';
+  entry->position = decode_int32(bytes + PACK_ENTRY_POSITION_AT);
+  entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
-bool start_directory_walk(std::FILE* archive, std::int32_t directory_offset) {
-  if (directory_offset < 0) return false;
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset) {
+  walk->archive = archive;
+  walk->batch_count = 0;
+  walk->next = 0;
+  walk->at_end = directory_offset < 0;
+  if (walk->at_end) return false;
   // An offset at or past the end is no error: the first read comes up short.
   std::fseek(archive, directory_offset, SEEK_SET);
   return true;
 }
 
-bool read_next_entry(std::FILE* archive, PackDirEntry* entry) {
-  unsigned char bytes[PACK_ENTRY_SIZE];
-  if (std::fread(bytes, 1, PACK_ENTRY_SIZE, archive) < PACK_ENTRY_SIZE) return false;
-  *entry = decode_entry(bytes);
+bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
+  if (walk->next == walk->batch_count) {
+    if (walk->at_end) return false;
+    walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, DIRECTORY_BATCH, walk->archive);
+    walk->next = 0;
+    walk->at_end = walk->batch_count < DIRECTORY_BATCH;
+    if (walk->batch_count == 0) return false;
+  }
+  decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);
   return true;
 }
 

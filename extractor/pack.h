@@ -58,16 +58,30 @@ PackHeader decode_header(const unsigned char* bytes);
 // True when the header starts with the magic "PACK" (case-sensitive).
 bool has_pack_magic(const PackHeader& header);
 
-// Decodes PACK_ENTRY_SIZE bytes.
-PackDirEntry decode_entry(const unsigned char* bytes);
+// Decodes PACK_ENTRY_SIZE bytes into `entry`.
+void decode_entry(const unsigned char* bytes, PackDirEntry* entry);
+
+// Entries read from the archive at a time by the directory walk.
+constexpr std::size_t DIRECTORY_BATCH = 64;
+
+// The walk over the directory: complete entries in directory order, from the
+// header's offset to the end of the file, read a batch at a time through the
+// archive's buffered stream. Memory does not depend on the number of members.
+struct DirectoryWalk {
+  std::FILE* archive;
+  unsigned char batch[DIRECTORY_BATCH * PACK_ENTRY_SIZE];
+  std::size_t batch_count;  // complete entries in the batch
+  std::size_t next;         // the next of them to hand out
+  bool at_end;              // the last read came up short
+};
 
 // Positions `archive` at the start of its directory. False when the directory
 // is empty whatever the file holds (a negative offset).
-bool start_directory_walk(std::FILE* archive, std::int32_t directory_offset);
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset);
 
-// Reads the next complete entry into `entry`. False at the end of the
-// directory: the read delivered fewer than PACK_ENTRY_SIZE bytes.
-bool read_next_entry(std::FILE* archive, PackDirEntry* entry);
+// Hands out the next complete entry. False at the end of the directory: a
+// read delivered no further complete entry (a partial one is dropped).
+bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry);
 
 // The member's file name: what follows the last '/' of `name` (all of it
 // when it has none; empty when it ends with '/'), cut further where the host

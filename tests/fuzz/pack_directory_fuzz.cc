@@ -15,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* archive = fmemopen(bytes.data(), bytes.size(), "rb");
   if (!archive) return 0;
 
-  if (start_directory_walk(archive, header.directory_offset)) {
+  static DirectoryWalk walk;
+  if (start_directory_walk(&walk, archive, header.directory_offset)) {
     PackDirEntry entry;
     std::size_t entries = 0;
-    while (read_next_entry(archive, &entry)) {
+    while (read_next_entry(&walk, &entry)) {
       if (++entries > size / PACK_ENTRY_SIZE) __builtin_trap();
       const std::size_t length = std::strlen(entry.name);
       if (length > PACK_NAME_SIZE) __builtin_trap();
