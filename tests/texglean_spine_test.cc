@@ -76,6 +76,25 @@ TEST(TexgleanRun, PaletteIsTheTailOfTheExecutable) {
   EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD").substr(12, 768), exe.substr(exe.size() - 768));
 }
 
+// The program finds its own file wherever it lies: far past the old 127-byte
+// and Windows' 260-character limits, or in a directory whose name the
+// Windows code page cannot spell.
+TEST(TexgleanRun, ReadsThePaletteFromAnyPath) {
+  const std::string long_dir = "deep/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" +
+                               std::string(120, 'c');
+  const std::string unspellable = "\xc5\x81\xc3\xb3" "d\xc5\xba \xce\xb1\xce\xb2";  // UTF-8
+  for (const std::string& where : {long_dir, unspellable}) {
+    SCOPED_TRACE(where);
+    fx::TempDir bin, dir;
+    const std::string exe = bin / (where + (fx::windows() ? "/texglean.exe" : "/texglean"));
+    fx::write_file(exe, fx::read_file(fx::tool("texglean")), true);
+    tg::write_id1(dir, tg::empty_maps());
+    const fx::RunResult r = fx::run(dir.path(), {exe});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD").substr(12, 768), tg::palette());
+  }
+}
+
 TEST(TexgleanRun, OldOutputAndTemporaryFilesAreTruncatedAndTheTemporaryRemoved) {
   fx::TempDir dir;
   const auto maps = tg::write_id1(dir, tg::empty_maps());
