@@ -49,22 +49,13 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
 
   const char* output_name = base_name(entry.name);
   std::FILE* output = open_output_file(archive, output_name);
-
-  // The whole blocks that the archive certainly holds may be copied inside
-  // the system; what it did not copy goes through the block loop below.
-  const std::int64_t archive_size = host::file_size(archive);
-  std::int64_t present = archive_size - entry.position;
-  if (present > entry.size) present = entry.size;
-  const std::int64_t whole_blocks = present > 0 ? present / COPY_BLOCK_SIZE * COPY_BLOCK_SIZE : 0;
-  const std::int64_t copied = host::copy_inside_system(archive, entry.position, output, whole_blocks);
-  std::fseek(archive, static_cast<long>(entry.position + copied), SEEK_SET);
-  std::fseek(output, static_cast<long>(copied), SEEK_SET);
+  std::fseek(archive, entry.position, SEEK_SET);
 
   // Whole blocks first. A short read ends the process before its block is
   // written, so the file keeps only the blocks read in full; the stream
   // buffer holding them is written out as the process ends.
   unsigned char block[COPY_BLOCK_SIZE];
-  auto remaining = static_cast<std::int32_t>(entry.size - copied);
+  std::int32_t remaining = entry.size;
   while (remaining >= static_cast<std::int32_t>(COPY_BLOCK_SIZE)) {
     const std::size_t delivered = std::fread(block, 1, COPY_BLOCK_SIZE, archive);
     remaining -= static_cast<std::int32_t>(COPY_BLOCK_SIZE);

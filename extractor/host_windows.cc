@@ -45,11 +45,4 @@ bool is_same_file(std::FILE* stream, const char* path) {
 
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-std::int64_t file_size(std::FILE* stream) {
-  const __int64 size = _filelengthi64(_fileno(stream));
-  return size < 0 ? -1 : size;
-}
-
-std::int64_t copy_inside_system(std::FILE*, std::int64_t, std::FILE*, std::int64_t) { return 0; }
-
 }  // namespace host

@@ -17,7 +17,7 @@ constexpr std::int16_t ERROR_CANNOT_WRITE = 5;     // "Cannot write file '%s'!"
 
 // Buffer of the archive and output streams, so that small reads and writes
 // do not each cost a system call.
-constexpr std::size_t STREAM_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
 
 // Writes the usage text to standard output.
 void print_usage();
