@@ -66,7 +66,9 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   if (std::fread(block, 1, tail, archive) < tail) report_error(ERROR_UNEXPECTED_EOF, "");
   write_bytes(block, tail, output, output_name);
 
-  // Closing writes out what is still buffered: a full disk may show only here.
-  if (std::fclose(output) != 0) report_error(ERROR_CANNOT_WRITE, output_name);
+  // What is still buffered goes out now: a full disk may show only here. The
+  // flush is checked on its own, as not every C runtime's fclose reports it.
+  const bool flushed = std::fflush(output) == 0;
+  if (std::fclose(output) != 0 || !flushed) report_error(ERROR_CANNOT_WRITE, output_name);
   std::printf("File '%s' extracted to '%s'\n", entry.name, output_name);
 }

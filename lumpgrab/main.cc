@@ -61,7 +61,10 @@ class File {
   bool close() {
     std::FILE* stream = stream_;
     stream_ = nullptr;
-    return std::fclose(stream) == 0;
+    // The flush is checked on its own, as not every C runtime's fclose
+    // reports a failed final write.
+    const bool flushed = std::fflush(stream) == 0;
+    return std::fclose(stream) == 0 && flushed;
   }
 
  private:
