@@ -202,23 +202,23 @@ void self_check() {
   slots.push_back(fx::texture("brick1_2", 16, 16));
   for (bool trailer : {true, false}) {
     for (std::size_t count = 0; count <= slots.size(); ++count) {
-      fx::MapSpec spec;
-      spec.version = 30;
-      spec.trailing_lump = trailer;
-      spec.slots.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count));
+      fx::MapSpec layout;
+      layout.version = 30;
+      layout.trailing_lump = trailer;
+      layout.slots.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count));
       std::string streamed;
-      write_map([&](const std::string& b) { streamed += b; }, spec.version, count,
-                [&](std::size_t i) { return spec.slots[i]; }, trailer);
-      const std::string made = fx::make_map(spec).bytes;
+      write_map([&](const std::string& b) { streamed += b; }, layout.version, count,
+                [&](std::size_t i) { return layout.slots[i]; }, trailer);
+      const std::string made = fx::make_map(layout).bytes;
       // Pattern pixels are seeded by the slot, which a one-slot map cannot
       // reproduce: compare everything but them, and given pixels in full.
       if (streamed.size() != made.size()) die("map writer: sizes differ");
-      const fx::MapImage image = fx::make_map(spec);
+      const fx::MapImage image = fx::make_map(layout);
       std::string masked_streamed = streamed, masked_made = made;
       for (std::size_t i = 0; i < count; ++i) {
-        if (!spec.slots[i] || spec.slots[i]->pixels) continue;
+        if (!layout.slots[i] || layout.slots[i]->pixels) continue;
         const std::size_t from = image.header_at[i] + fx::kMipTexHeaderSize;
-        const std::size_t n = fx::mip_data_size(spec.slots[i]->width, spec.slots[i]->height);
+        const std::size_t n = fx::mip_data_size(layout.slots[i]->width, layout.slots[i]->height);
         masked_streamed.replace(from, n, n, '\0');
         masked_made.replace(from, n, n, '\0');
       }

@@ -12,12 +12,12 @@ namespace {
 fx::MapSpec sample_map(int number) {
   const char* names[] = {"city1_4", "tech04_1", "+0slime", "sky1", "door02_2",
                          "wbrick1_5", "metal1_1", "*water0", "light1_2", "uwall1_2"};
-  fx::MapSpec spec;
+  fx::MapSpec layout;
   for (int i = 0; i < 3 + number; ++i) {
     const int size = 16 << ((number + i) % 4);
-    spec.slots.push_back(fx::texture(names[(number * 3 + i) % 10], size, i % 2 ? size : size / 2));
+    layout.slots.push_back(fx::texture(names[(number * 3 + i) % 10], size, i % 2 ? size : size / 2));
   }
-  return spec;
+  return layout;
 }
 
 }  // namespace

@@ -21,17 +21,17 @@ std::string map_path(int number) { return "maps/e1m" + std::to_string(number) + 
 
 std::string palette() { return fx::read_file(PALETTE_PATH); }
 
-MapFacts facts(const fx::MapSpec& spec, const fx::MapImage& image) {
+MapFacts facts(const fx::MapSpec& layout, const fx::MapImage& image) {
   MapFacts map;
-  map.version = spec.version;
+  map.version = layout.version;
   map.bytes = image.bytes;
-  for (std::size_t i = 0; i < spec.slots.size(); ++i) {
+  for (std::size_t i = 0; i < layout.slots.size(); ++i) {
     Slot slot;
-    slot.empty = !spec.slots[i];
+    slot.empty = !layout.slots[i];
     if (!slot.empty) {
-      slot.name = fx::field_text(fx::name_field(spec.slots[i]->name, fx::kMipTexNameSize));
-      slot.width = spec.slots[i]->width;
-      slot.height = spec.slots[i]->height;
+      slot.name = fx::field_text(fx::name_field(layout.slots[i]->name, fx::kMipTexNameSize));
+      slot.width = layout.slots[i]->width;
+      slot.height = layout.slots[i]->height;
       slot.header_at = image.header_at[i];
     }
     map.slots.push_back(slot);

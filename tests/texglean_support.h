@@ -35,7 +35,7 @@ struct MapFacts {
 };
 
 // From a generated map: the truth as the writer put it down.
-MapFacts facts(const fx::MapSpec& spec, const fx::MapImage& image);
+MapFacts facts(const fx::MapSpec& layout, const fx::MapImage& image);
 // From a map file's bytes (for real maps).
 MapFacts decode(const std::string& bytes);
 

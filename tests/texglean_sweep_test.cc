@@ -19,9 +19,9 @@ std::int32_t wrapped(std::int32_t a, std::int64_t b) {
 }
 
 std::string generated_seed() {
-  fx::MapSpec spec;
-  spec.slots = {fx::texture("a", 8, 8), std::nullopt, fx::texture("b", 16, 8), fx::texture("c", 0, 8)};
-  return fx::make_map(spec).bytes;
+  fx::MapSpec layout;
+  layout.slots = {fx::texture("a", 8, 8), std::nullopt, fx::texture("b", 16, 8), fx::texture("c", 0, 8)};
+  return fx::make_map(layout).bytes;
 }
 
 std::string real_map(const char* name) { return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name); }

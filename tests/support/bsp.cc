@@ -56,33 +56,33 @@ std::string texture_bytes(const Texture& t, std::uint32_t seed) {
 
 }  // namespace
 
-MapImage make_map(const MapSpec& spec) {
+MapImage make_map(const MapSpec& layout) {
   const std::string entities = "{\n\"classname\" \"worldspawn\"\n}\n";
   MapImage image;
 
   std::string lump;
-  const std::size_t table_size = 4 + 4 * spec.slots.size();
+  const std::size_t table_size = 4 + 4 * layout.slots.size();
   std::string bodies;
   std::vector<std::int32_t> offsets;
-  for (std::size_t i = 0; i < spec.slots.size(); ++i) {
-    if (!spec.slots[i]) {
+  for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+    if (!layout.slots[i]) {
       offsets.push_back(-1);
       continue;
     }
     offsets.push_back(static_cast<std::int32_t>(table_size + bodies.size()));
-    bodies += texture_bytes(*spec.slots[i], static_cast<std::uint32_t>(i * 7919 + spec.slots[i]->name.size()));
+    bodies += texture_bytes(*layout.slots[i], static_cast<std::uint32_t>(i * 7919 + layout.slots[i]->name.size()));
   }
-  put_i32(lump, static_cast<std::int32_t>(spec.slots.size()));
+  put_i32(lump, static_cast<std::int32_t>(layout.slots.size()));
   for (std::int32_t o : offsets) put_i32(lump, o);
   lump += bodies;
 
-  const std::string trailer = spec.trailing_lump ? std::string(20, '\x7f') : std::string();
+  const std::string trailer = layout.trailing_lump ? std::string(20, '\x7f') : std::string();
   const std::size_t entities_at = kBspHeaderSize;
   image.texture_lump = entities_at + entities.size();
   const std::size_t trailer_at = image.texture_lump + lump.size();
 
   std::string& out = image.bytes;
-  put_i32(out, spec.version);
+  put_i32(out, layout.version);
   for (std::size_t k = 0; k < kBspLumpCount; ++k) {
     std::size_t at = trailer_at, length = 0;
     if (k == 0) at = entities_at, length = entities.size();

@@ -49,7 +49,7 @@ struct MapImage {
   std::vector<std::size_t> header_at;      // file offset per slot (0 for -1)
 };
 
-MapImage make_map(const MapSpec& spec);
+MapImage make_map(const MapSpec& layout);
 
 // A texture of the given name and size with its own recognisable pixels.
 Texture texture(std::string name, std::int32_t width, std::int32_t height);
