@@ -13,7 +13,7 @@ constexpr std::size_t LINE_MAX_SIZE = 2 + 11 + 3 + 8 + 1 + PACK_NAME_SIZE + 1;
 // Lines are put together by hand and written a block at a time: printf's
 // work on its format string would cost more than all the rest of a listing.
 struct Lines {
-  char text[DIRECTORY_BATCH * LINE_MAX_SIZE];
+  char text[STREAM_BUFFER_SIZE];
   std::size_t length = 0;
 
   // Room for the longest line at the end of the text.
@@ -28,10 +28,9 @@ struct Lines {
 };
 
 char* put_name_line_end(const PackDirEntry& entry, char* out) {
-  const std::size_t name_length = std::strlen(entry.name);
-  std::memcpy(out, entry.name, name_length);
-  out[name_length] = '\n';
-  return out + name_length + 1;
+  std::memcpy(out, entry.name, entry.name_length);
+  out[entry.name_length] = '\n';
+  return out + entry.name_length + 1;
 }
 
 // "  %s\n" with the name.

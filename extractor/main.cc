@@ -46,10 +46,10 @@ void report_error(std::int16_t code, const char* name) {
 }
 
 int main(int argc, char* argv[]) {
-  // A listing of many members goes out in large blocks; a terminal keeps its
-  // line buffering.
-  static char output_buffer[STREAM_BUFFER_SIZE];
-  if (!host::is_terminal(stdout)) std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+  // A listing goes out in large blocks of its own (list.cc), straight to a
+  // file or pipe without a second copy in the stream's buffer; a terminal
+  // keeps its line buffering.
+  if (!host::is_terminal(stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::fputs("PAKPEEL 1.01.\n", stdout);
 
   // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.

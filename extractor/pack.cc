@@ -33,6 +33,7 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
       nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : PACK_NAME_SIZE;
   std::memcpy(entry->name, bytes, length);
   entry->name[length] = '\0';
+  entry->name_length = length;
   entry->position = decode_int32(bytes + PACK_ENTRY_POSITION_AT);
   entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }

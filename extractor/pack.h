@@ -48,6 +48,7 @@ struct PackDirEntry {
   // The stored name up to its NUL, or all 56 bytes when it has none; always
   // terminated here.
   char name[PACK_NAME_SIZE + 1];
+  std::size_t name_length;
   std::int32_t position;
   std::int32_t size;
 };
