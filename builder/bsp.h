@@ -63,4 +63,3 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
 // header, where the stream stands.
 std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
                                 std::int32_t index, MipTexHeader* header, std::int32_t* data_size);
-

@@ -6,24 +6,9 @@
 #include <cstdio>
 
 #include "host.h"
+#include "names.h"
 
 namespace host {
-
-namespace {
-
-unsigned char fold(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 std::string other_case(const std::string& path) {
   const std::size_t slash = path.rfind('/');

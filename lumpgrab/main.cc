@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host.h"
+#include "names.h"
 
 namespace {
 
@@ -78,15 +79,6 @@ std::int32_t get_i32(const unsigned char* bytes) {
                               static_cast<std::uint32_t>(bytes[3]) << 24;
   if (value <= 0x7FFFFFFFu) return static_cast<std::int32_t>(value);
   return -static_cast<std::int32_t>(~value) - 1;
-}
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
 }
 
 // True when `path` names something strictly below the current directory:
