@@ -8,7 +8,11 @@
 
 namespace {
 
+// The member is copied in blocks of 512 bytes, read up to 1024 at a time
+// (512 KiB: large enough that the system calls cost little next to the
+// copying, small enough to keep the memory flat).
 constexpr std::size_t COPY_BLOCK_SIZE = 512;
+constexpr std::size_t BLOCKS_PER_READ = 1024;
 
 // Creates or empties the output file, refusing names that cannot be a file
 // here and the archive itself, which would be emptied before it is read.
@@ -20,8 +24,9 @@ std::FILE* open_output_file(std::FILE* archive, const char* output_name) {
 
   std::FILE* output = std::fopen(output_name, "wb");
   if (!output) report_error(ERROR_CANNOT_OPEN, output_name);
-  static char output_buffer[STREAM_BUFFER_SIZE];
-  std::setvbuf(output, output_buffer, _IOFBF, sizeof output_buffer);
+  // Unbuffered: every write is a whole read of blocks or the last part
+  // block, which a buffer would only copy once more.
+  std::setvbuf(output, nullptr, _IONBF, 0);
   return output;
 }
 
@@ -51,23 +56,28 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   std::FILE* output = open_output_file(archive, output_name);
   std::fseek(archive, entry.position, SEEK_SET);
 
-  // Whole blocks first. A short read ends the process before its block is
-  // written, so the file keeps only the blocks read in full; the stream
-  // buffer holding them is written out as the process ends.
-  unsigned char block[COPY_BLOCK_SIZE];
-  std::int32_t remaining = entry.size;
-  while (remaining >= static_cast<std::int32_t>(COPY_BLOCK_SIZE)) {
-    const std::size_t delivered = std::fread(block, 1, COPY_BLOCK_SIZE, archive);
-    remaining -= static_cast<std::int32_t>(COPY_BLOCK_SIZE);
-    if (delivered < COPY_BLOCK_SIZE) report_error(ERROR_UNEXPECTED_EOF, "");
-    write_bytes(block, COPY_BLOCK_SIZE, output, output_name);
+  // Whole blocks first, many to a read: fread counts the blocks it delivered
+  // in full, and only those are written, so a short read leaves the file
+  // holding the blocks read in full and ends the process. Reads this large
+  // bypass the archive's stream buffer, so the bytes are not copied twice.
+  static unsigned char blocks[BLOCKS_PER_READ * COPY_BLOCK_SIZE];
+  std::int32_t whole_blocks = entry.size / static_cast<std::int32_t>(COPY_BLOCK_SIZE);
+  while (whole_blocks > 0) {
+    const std::size_t wanted = whole_blocks < static_cast<std::int32_t>(BLOCKS_PER_READ)
+                                   ? static_cast<std::size_t>(whole_blocks)
+                                   : BLOCKS_PER_READ;
+    const std::size_t delivered = std::fread(blocks, COPY_BLOCK_SIZE, wanted, archive);
+    write_bytes(blocks, delivered * COPY_BLOCK_SIZE, output, output_name);
+    if (delivered < wanted) report_error(ERROR_UNEXPECTED_EOF, "");
+    whole_blocks -= static_cast<std::int32_t>(wanted);
   }
-  const auto tail = static_cast<std::size_t>(remaining);
-  if (std::fread(block, 1, tail, archive) < tail) report_error(ERROR_UNEXPECTED_EOF, "");
-  write_bytes(block, tail, output, output_name);
+  unsigned char block[COPY_BLOCK_SIZE];
+  const auto remaining = static_cast<std::size_t>(entry.size) % COPY_BLOCK_SIZE;
+  if (std::fread(block, 1, remaining, archive) < remaining) report_error(ERROR_UNEXPECTED_EOF, "");
+  write_bytes(block, remaining, output, output_name);
 
-  // What is still buffered goes out now: a full disk may show only here. The
-  // flush is checked on its own, as not every C runtime's fclose reports it.
+  // Closing may still report a failed write. The flush is checked on its
+  // own, as not every C runtime's fclose reports it.
   const bool flushed = std::fflush(output) == 0;
   if (std::fclose(output) != 0 || !flushed) report_error(ERROR_CANNOT_WRITE, output_name);
   std::printf("File '%s' extracted to '%s'\n", entry.name, output_name);

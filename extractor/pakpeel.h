@@ -15,8 +15,9 @@ constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;   // "File '%s' does not exist!
 constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;   // "Unexpected end of file!"
 constexpr std::int16_t ERROR_CANNOT_WRITE = 5;     // "Cannot write file '%s'!"
 
-// Buffer of the archive and output streams, so that small reads and writes
-// do not each cost a system call.
+// Buffer of the archive stream, so that the small reads of the header and the
+// directory do not each cost a system call; also the size of the listing's
+// blocks.
 constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
 
 // Writes the usage text to standard output.

@@ -46,10 +46,12 @@ std::string cannot_open(const std::string& name) {
 
 const std::string kUnexpectedEnd = "Unexpected end of file!\n";
 
-// Bytes that differ from block to block, so that a misplaced block shows.
+// Bytes that differ from block to block and from 128 KiB to 128 KiB, so that
+// a misplaced block or a repeated read shows.
 std::string pattern(std::size_t size) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 512 + i / 131072 * 31) & 0xFF);
   return bytes;
 }
 
@@ -141,6 +143,8 @@ TEST(PakpeelExtract, RefusesWithoutAMatch) {
 TEST(PakpeelExtract, CopiesInWholeBlocks) {
   const std::string two_blocks = pattern(1024);
   const std::string large = pattern(200000);
+  // Past two reads of 1024 blocks, with a part block at the end.
+  const std::string several_reads = pattern(2 * 1024 * 512 + 700);
   const std::vector<PakpeelRun> cases = {
       {"blocks ending at the end of the archive",
        {{"pak0.pak", member_after_directory("big.bin", 1024, two_blocks)}},
@@ -155,6 +159,12 @@ TEST(PakpeelExtract, CopiesInWholeBlocks) {
       {"short in the last part block",
        {{"pak0.pak", member_after_directory("short.bin", 1100, pattern(1050))}},
        {"-xshort.bin", "pak0.pak"}, "", kUnexpectedEnd, 1, {{"short.bin", pattern(1024)}}},
+      {"more than two reads of blocks", {{"pak0.pak", fx::make_pack({{"huge.bin", several_reads}})}},
+       {"-xhuge.bin", "pak0.pak"}, extracted("huge.bin", "huge.bin"), "", 0,
+       {{"huge.bin", several_reads}}},
+      {"short in the second read of blocks",
+       {{"pak0.pak", member_after_directory("short.bin", 1200000, pattern(600100))}},
+       {"-xshort.bin", "pak0.pak"}, "", kUnexpectedEnd, 1, {{"short.bin", pattern(600064)}}},
       {"short after more than a stream buffer",
        {{"pak0.pak", member_after_directory("short.bin", 200000, pattern(150000))}},
        {"-xshort.bin", "pak0.pak"}, "", kUnexpectedEnd, 1, {{"short.bin", pattern(149504)}}},
