@@ -1,6 +1,7 @@
 // Texture harvesting: every texture of the eight maps into the WAD.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "bsp.h"
 #include "host.h"
@@ -14,6 +15,40 @@ constexpr std::size_t MAP_BUFFER_SIZE = 1 << 16;
 void check(const char* path, const std::string& damage) {
   if (!damage.empty())
     fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
+}
+
+// Writes a non-negative value in decimal; returns the number of digits.
+std::size_t put_decimal(char* at, std::int32_t value) {
+  char digits[10];
+  std::size_t count = 0;
+  auto rest = static_cast<std::uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  for (std::size_t i = 0; i < count; ++i) at[i] = digits[count - 1 - i];
+  return count;
+}
+
+// The line "  NAME (WIDTHxHEIGHT)", put together by hand: on maps of many
+// small textures printf's work on its format would cost more than copying
+// the texture. Width and height have been checked to be non-negative.
+void print_texture_line(const MipTexHeader& header) {
+  char line[2 + MIPTEX_NAME_SIZE + 2 + 10 + 1 + 10 + 2];
+  std::size_t length = 0;
+  line[length++] = ' ';
+  line[length++] = ' ';
+  const std::size_t name_length = std::strlen(header.name);
+  std::memcpy(line + length, header.name, name_length);
+  length += name_length;
+  line[length++] = ' ';
+  line[length++] = '(';
+  length += put_decimal(line + length, header.width);
+  line[length++] = 'x';
+  length += put_decimal(line + length, header.height);
+  line[length++] = ')';
+  line[length++] = '\n';
+  std::fwrite(line, 1, length, stdout);
 }
 
 }  // namespace
@@ -37,7 +72,7 @@ void harvest_map(const char* path) {
     MipTexHeader header;
     std::int32_t data_size = 0;
     check(path, read_texture_header(map, file_size, table, i, &header, &data_size));
-    std::printf("  %s (%" PRId32 "x%" PRId32 ")\n", header.name, header.width, header.height);
+    print_texture_line(header);
     add_directory_entry(header.name, data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
     write_bytes(wad_file, header.bytes, MIPTEX_HEADER_SIZE);
     if (!copy_bytes(map, wad_file, data_size)) check(path, MAP_READ_FAILED);

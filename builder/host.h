@@ -21,6 +21,9 @@ std::string executable_path(const char* argv0);
 // Size of an open file in bytes, or -1 when it cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// True when `stream` writes to a terminal.
+bool is_terminal(std::FILE* stream);
+
 // Seeks to an absolute position; false when that fails.
 bool seek_to(std::FILE* stream, std::int64_t position);
 

@@ -126,6 +126,8 @@ std::int64_t file_size(std::FILE* stream) {
   return st.st_size;
 }
 
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
 bool seek_to(std::FILE* stream, std::int64_t position) {
   // A seek costs a system call even within the buffer: none where the stream
   // already is (ftello costs none once the stream has been positioned).

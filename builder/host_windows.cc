@@ -6,6 +6,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <io.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -118,6 +119,8 @@ std::int64_t file_size(std::FILE* stream) {
   if (_fstat64(_fileno(stream), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
   return st.st_size;
 }
+
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 bool seek_to(std::FILE* stream, std::int64_t position) {
   return _fseeki64(stream, position, SEEK_SET) == 0;

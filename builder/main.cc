@@ -35,6 +35,10 @@ void heading(const char* text) { std::printf("\n%s\n", text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Into a file or a pipe the many texture lines go out in large blocks; a
+  // terminal keeps its line buffering.
+  static char stdout_buffer[1 << 16];
+  if (!host::is_terminal(stdout)) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);
   if (argc > 1 || !host::exists("PAK0.PAK")) {
     std::fputs(REFUSAL, stdout);

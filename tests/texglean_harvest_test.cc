@@ -2,6 +2,7 @@
 // and damaged or missing maps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "bytes.h"
@@ -65,6 +66,27 @@ TEST(TexgleanHarvest, EveryTextureOfEveryMapInOrder) {
   EXPECT_EQ(wad.entries[7].name_raw, "abcdefghijklmnop");
   EXPECT_EQ(wad.entries[8].type, fx::kLumpTexture);
   EXPECT_EQ(wad.entries[9].name(), "city1_4");
+}
+
+TEST(TexgleanHarvest, TextureLinesShowEveryNameAndSize) {
+  fx::TempDir dir;
+  std::vector<fx::MapSpec> specs(8);
+  specs[0].slots = {fx::texture("wide", INT32_MAX, 0),
+                    fx::texture("tall", 0, INT32_MAX),
+                    fx::texture("1000000000", 1000000000, 0),
+                    fx::texture(std::string("cut\0after", 9), 1, 1),
+                    fx::texture("", 2, 2),
+                    fx::texture("sixteen_letters!", 99, 10)};
+  const auto maps = tg::write_id1(dir, specs);
+
+  const fx::RunResult r = tg::run_texglean(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, tg::run_output(maps));
+  EXPECT_NE(r.out.find("There are 6 MIP textures.\n"
+                       "  wide (2147483647x0)\n  tall (0x2147483647)\n"
+                       "  1000000000 (1000000000x0)\n  cut (1x1)\n   (2x2)\n"
+                       "  sixteen_letters! (99x10)\n"),
+            std::string::npos);
 }
 
 TEST(TexgleanHarvest, MapNamesMatchInAnyLetterCase) {
