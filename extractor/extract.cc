@@ -76,9 +76,8 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   if (std::fread(block, 1, remaining, archive) < remaining) report_error(ERROR_UNEXPECTED_EOF, "");
   write_bytes(block, remaining, output, output_name);
 
-  // Closing may still report a failed write. The flush is checked on its
-  // own, as not every C runtime's fclose reports it.
-  const bool flushed = std::fflush(output) == 0;
-  if (std::fclose(output) != 0 || !flushed) report_error(ERROR_CANNOT_WRITE, output_name);
+  // Nothing is buffered, but some file systems report a failed write only
+  // when the file is closed.
+  if (std::fclose(output) != 0) report_error(ERROR_CANNOT_WRITE, output_name);
   std::printf("File '%s' extracted to '%s'\n", entry.name, output_name);
 }
