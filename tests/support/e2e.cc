@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,7 +190,20 @@ std::string compare(const std::map<std::string, std::string>& expected,
 }
 
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
-              const std::vector<EnvChange>& env_asked) {
+              const std::vector<EnvChange>& env) {
+  return run_with(cwd, argv, RunSetup{}, env);
+}
+
+bool have_terminal() {
+  int controller = -1, terminal = -1;
+  if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return false;
+  close(controller);
+  close(terminal);
+  return true;
+}
+
+RunResult run_with(const std::string& cwd, const std::vector<std::string>& argv,
+                   const RunSetup& setup, const std::vector<EnvChange>& env_asked) {
   const bool windows_program = !argv.empty() && ends_with_exe(argv[0]);
   const std::vector<EnvChange> env = windows_program ? for_windows(env_asked) : env_asked;
 
@@ -213,8 +228,24 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
+  // Standard output goes into a pipe or, asked for, a pseudo-terminal whose
+  // controlling side is read like the pipe's.
   int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) fail("pipe");
+  if (setup.terminal_output) {
+    if (openpty(&out_pipe[0], &out_pipe[1], nullptr, nullptr, nullptr) != 0) fail("openpty");
+    termios modes;
+    if (tcgetattr(out_pipe[1], &modes) != 0) fail("tcgetattr");
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // no "\n" to "\r\n"
+    if (tcsetattr(out_pipe[1], TCSANOW, &modes) != 0) fail("tcsetattr");
+  } else if (pipe(out_pipe) != 0) {
+    fail("pipe");
+  }
+  if (pipe(err_pipe) != 0) fail("pipe");
+  auto is_closed = [&](int fd) {
+    for (int c : setup.closed)
+      if (c == fd) return true;
+    return false;
+  };
   const pid_t pid = fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
@@ -222,8 +253,11 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
     dup2(null_in, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    // Only the standard descriptors reach the program.
+    for (int fd : {null_in, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      if (fd > 2) close(fd);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (is_closed(fd)) close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execvpe(args[0], args.data(), envp.data());
     _exit(127);

@@ -66,6 +66,24 @@ struct EnvChange {
 RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
               const std::vector<EnvChange>& env = {});
 
+// How run_with() sets up the child's standard descriptors.
+struct RunSetup {
+  // Standard output on a pseudo-terminal (standard error stays a pipe). The
+  // terminal passes bytes through untranslated, so `out` holds exactly what
+  // the program wrote.
+  bool terminal_output = false;
+  // Descriptors among 0, 1 and 2 that the child starts with closed.
+  std::vector<int> closed;
+};
+
+// As run(), with the descriptors set up as `setup` says.
+RunResult run_with(const std::string& cwd, const std::vector<std::string>& argv,
+                   const RunSetup& setup, const std::vector<EnvChange>& env = {});
+
+// Whether this machine can give a child a pseudo-terminal; tests that need
+// one skip where it cannot.
+bool have_terminal();
+
 // Path of a built program: "texglean", "pakpeel" or "lumpgrab". The
 // environment variable GLEANERY_<NAME> (upper case) overrides it.
 std::string tool(const std::string& name);
