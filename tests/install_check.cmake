@@ -1,6 +1,6 @@
 # Installs the build twice, plain and stripped, and checks that each
 # installed texglean ends with the palette's 768 bytes, next to the other
-# programs and the manual pages.
+# programs, the gzipped manual pages and the package documents.
 file(READ "${PALETTE}" palette HEX)
 foreach(variant plain strip)
   set(prefix "${SCRATCH}/${variant}")
@@ -26,7 +26,9 @@ foreach(variant plain strip)
   endif()
   message(STATUS "${variant}: ${exe} ends with the palette")
   foreach(file bin/pakpeel bin/lumpgrab
-               share/man/man1/texglean.1 share/man/man1/pakpeel.1 share/man/man1/lumpgrab.1)
+               share/man/man1/texglean.1.gz share/man/man1/pakpeel.1.gz
+               share/man/man1/lumpgrab.1.gz share/doc/gleanery/copyright
+               share/doc/gleanery/changelog.gz)
     if(NOT EXISTS "${prefix}/${file}")
       message(FATAL_ERROR "no ${file} installed")
     endif()
