@@ -2,9 +2,15 @@
 // writer's own files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
 #include "bytes.h"
+#include "pack.h"
 #include "texglean_support.h"
 
 namespace {
@@ -176,6 +182,60 @@ TEST(TexgleanWriterFailure, WritesThatFailAreReported) {
     const std::string tail = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(tail, "ERROR: Could not write '" + std::string(name) + "'\n");
     EXPECT_EQ(r.out.find("Program  Terminated"), std::string::npos);
+  }
+}
+
+// The tail the build appends to the executable: the marker, then the palette.
+TEST(TexgleanRun, ExecutableEndsWithTheMarkerAndThePalette) {
+  const std::string exe = fx::read_file(fx::tool("texglean"));
+  const std::string tail = tg::palette_marker() + tg::palette();
+  ASSERT_GT(exe.size(), tail.size());
+  EXPECT_EQ(exe.substr(exe.size() - tail.size()), tail);
+}
+
+// An executable that lost its tail (stripped, cut or added to) has no
+// palette to give: the run stops where it would read it.
+TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
+  const std::string built = fx::read_file(fx::tool("texglean"));
+  const std::size_t marker_size = tg::palette_marker().size();
+  const std::size_t marker_at = built.size() - marker_size - 768;
+  std::string altered = built;
+  altered[marker_at + 3] ^= 0x20;
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: stripped by the toolchain's strip
+  } cases[] = {
+      {"the marker cut out", built.substr(0, marker_at) + built.substr(marker_at + marker_size)},
+      {"the marker altered", altered},
+      {"bytes behind the palette", built + std::string(512, '\x5a')},
+      {"stripped", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, dir;
+    const std::string exe = bin / (fx::windows() ? "texglean.exe" : "texglean");
+    if (c.bytes.empty()) {
+      const std::string strip = fx::windows() ? "x86_64-w64-mingw32-strip" : "strip";
+      const std::string copy = bin / "unstripped";
+      fx::write_file(copy, built);
+      const fx::RunResult stripped = fx::run(bin.path(), {strip, "-o", exe, copy});
+      if (stripped.status == 127) continue;  // no such tool here
+      ASSERT_EQ(stripped.status, 0) << stripped.err;
+      std::remove(copy.c_str());
+      chmod(exe.c_str(), 0755);
+    } else {
+      fx::write_file(exe, c.bytes, true);
+    }
+    tg::write_id1(dir, tg::empty_maps());
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run(dir.path(), {exe});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, until_opening() + "ERROR: No palette at the end of '" + fx::own_path(exe) + "'\n");
+    expected["QUAKETEX.WAD"] = placeholder_header();
+    expected["~temp.hdr"] = fx::make_wad({{"PALETTE", fx::kLumpPalette, tg::palette()}}).substr(780);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 
