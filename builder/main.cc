@@ -8,6 +8,7 @@
 #include "texglean.h"
 
 std::string exe_path;
+bool stdout_is_terminal = false;
 
 void fail(int status, const char* format, ...) {
   va_list args;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
   static char stdout_buffer[1 << 16];
-  if (!host::is_terminal(stdout)) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  stdout_is_terminal = host::is_terminal(stdout);
+  if (!stdout_is_terminal) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);
   if (argc > 1 || !host::exists("PAK0.PAK")) {
     std::fputs(REFUSAL, stdout);

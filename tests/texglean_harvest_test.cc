@@ -105,6 +105,83 @@ TEST(TexgleanHarvest, MapNamesMatchInAnyLetterCase) {
   EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
 }
 
+std::string until_harvest() {
+  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
+         "\n<---- Opening WAD2 File ---->\nCreated 'QUAKETEX.WAD': 1 Entries\n"
+         "\n<---- Getting  Textures ---->\n";
+}
+
+// Names as a map can hold them: control sequences a terminal would act on,
+// a line break, DEL and bytes above 0x7E.
+std::vector<fx::MapSpec> unruly_maps() {
+  std::vector<fx::MapSpec> specs(8);
+  specs[0].slots = {fx::texture("\x1b]0;owned\x07", 8, 8), fx::texture("two\nlines", 8, 8),
+                    fx::texture("\x1b[2J\r\t", 4, 4), fx::texture("\x7f\x80\xc3\xa9\xff~ ", 4, 4),
+                    fx::texture("plain_name", 16, 16)};
+  specs[5].slots = {fx::texture("\x01\x1f", 8, 8)};
+  return specs;
+}
+
+// The names as a terminal shows them: bytes outside 0x20..0x7E as '?'.
+std::vector<tg::MapFacts> as_shown(std::vector<tg::MapFacts> maps) {
+  for (tg::MapFacts& map : maps)
+    for (tg::Slot& slot : map.slots)
+      for (char& c : slot.name)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  return maps;
+}
+
+TEST(TexgleanHarvest, NamesOnATerminalShowOnlyPrintableBytes) {
+  struct Case {
+    const char* what;
+    bool terminal;
+  } cases[] = {{"into a pipe, as stored", false}, {"on a terminal", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.terminal && !fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+    // Wine hands a program whose output is a pseudo-terminal no console, so
+    // it sees no terminal there.
+    if (c.terminal && fx::windows()) GTEST_SKIP() << "under Wine a pseudo-terminal is no console";
+    fx::TempDir dir;
+    const auto maps = tg::write_id1(dir, unruly_maps());
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run_with(dir.path(), {fx::tool("texglean")},
+                                         fx::RunSetup{c.terminal, {}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(c.terminal ? as_shown(maps) : maps));
+    if (c.terminal) {
+      EXPECT_NE(r.out.find("  ?]0;owned? (8x8)\n  two?lines (8x8)\n  ?[2J?? (4x4)\n"
+                           "  ?????~  (4x4)\n  plain_name (16x16)\n"),
+                std::string::npos);
+    }
+    // The WAD keeps every name as stored.
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+TEST(TexgleanHarvest, DamageMessageIsOneLineWhateverTheName) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "into a pipe");
+    if (terminal && (!fx::have_terminal() || fx::windows())) continue;
+    fx::TempDir dir;
+    auto specs = unruly_maps();
+    specs[2].slots = {fx::texture("ok", 8, 8), fx::texture("bad\nname\x1b[1m", -8, 8)};
+    const auto maps = tg::write_id1(dir, specs);
+
+    const fx::RunResult r = fx::run_with(dir.path(), {fx::tool("texglean")},
+                                         fx::RunSetup{terminal, {}});
+    EXPECT_EQ(r.status, 7);
+    const auto shown = terminal ? as_shown(maps) : maps;
+    EXPECT_EQ(r.out, until_harvest() + tg::harvest_lines(1, shown[0]) +
+                         tg::harvest_lines(2, shown[1]) + tg::harvest_lines(3, shown[2], 1) +
+                         "ERROR: 'maps/e1m3.bsp' is damaged: texture 1 ('bad?name?[1m') has a "
+                         "negative width.\n");
+  }
+}
+
 TEST(TexgleanHarvest, RealMaps) {
   fx::TempDir dir;
   const auto rock = tg::decode(fx::read_file(TEST_DATA_DIR "/b_rock0.bsp"));
@@ -143,12 +220,6 @@ void expect_stopped_with(const fx::TempDir& dir, Files expected,
                              complete.substr(12, directory - 12);
   expected["~temp.hdr"] = complete.substr(directory);
   EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
-}
-
-std::string until_harvest() {
-  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
-         "\n<---- Opening WAD2 File ---->\nCreated 'QUAKETEX.WAD': 1 Entries\n"
-         "\n<---- Getting  Textures ---->\n";
 }
 
 TEST(TexgleanHarvest, DamagedMapEndsTheRunBeforeItsBadTexture) {
