@@ -8,9 +8,11 @@
 namespace host {
 
 // The path under which `path` (relative, levels separated by '/') exists on
-// disk, each level matched without regard to letter case as on MS-DOS; an
-// exact match wins where several names differ only in case. Empty when there
-// is no such file or directory.
+// disk, each level matched without regard to letter case as on MS-DOS. Where
+// several names at a level differ only in case, the first that leads to an
+// existing file or directory wins, in a stable order: the exact spelling,
+// then the others in byte order. Empty when there is no such file or
+// directory.
 std::string find_path(const std::string& path);
 
 inline bool exists(const std::string& path) { return !find_path(path).empty(); }

@@ -33,19 +33,41 @@ bool present(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The name in `dir` that equals `level` ignoring case; the exact name first,
-// else the first such name in byte order, so that the choice is stable.
-std::string match_level(const std::string& dir, const std::string& level) {
-  const std::string exact = dir.empty() ? level : dir + "/" + level;
-  if (present(exact)) return level;
-  std::vector<std::string> candidates;
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The names in `dir` (the current directory when empty) that equal `level`
+// ignoring case but not exactly, in byte order, so that the choice is stable.
+std::vector<std::string> other_spellings(const std::string& dir, const std::string& level) {
+  std::vector<std::string> names;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d))
-      if (same_ignoring_case(e->d_name, level)) candidates.push_back(e->d_name);
+      if (e->d_name != level && same_ignoring_case(e->d_name, level)) names.push_back(e->d_name);
     closedir(d);
   }
-  if (candidates.empty()) return "";
-  return *std::min_element(candidates.begin(), candidates.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Finds levels[next..] below `found`, trying each spelling of a level in turn
+// until one leads to an existing file. The exact spelling is tried before the
+// directory is read for the others, which most lookups then never need.
+std::string resolve(const std::string& found, const std::vector<std::string>& levels,
+                    std::size_t next) {
+  if (next == levels.size()) return present(found) ? found : "";
+  const std::string& level = levels[next];
+  const std::string exact = join(found, level);
+  if (present(exact)) {
+    const std::string path = resolve(exact, levels, next + 1);
+    if (!path.empty()) return path;
+  }
+  for (const std::string& name : other_spellings(found, level)) {
+    const std::string path = resolve(join(found, name), levels, next + 1);
+    if (!path.empty()) return path;
+  }
+  return "";
 }
 
 bool is_executable_file(const std::string& path) {
@@ -75,19 +97,17 @@ void spawn_and_wait(const char* program, const char* first, const char* second) 
 }  // namespace
 
 std::string find_path(const std::string& path) {
-  std::string found;
+  std::vector<std::string> levels;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t slash = path.find('/', start);
     if (slash == std::string::npos) slash = path.size();
     const std::string level = path.substr(start, slash - start);
     start = slash + 1;
-    if (level.empty() || level == ".") continue;
-    const std::string name = match_level(found, level);
-    if (name.empty()) return "";
-    found = found.empty() ? name : found + "/" + name;
+    if (!level.empty() && level != ".") levels.push_back(level);
   }
-  return present(found) ? found : "";
+  if (levels.empty()) return "";
+  return resolve("", levels, 0);
 }
 
 std::string executable_path(const char* argv0) {

@@ -182,6 +182,83 @@ TEST(TexgleanHarvest, DamageMessageIsOneLineWhateverTheName) {
   }
 }
 
+// Directories copied from a CD spell their names in capitals, and a second
+// spelling of maps/ may hold some of the maps or none: each map is taken from
+// the first spelling, level by level, that leads to it (the exact one first,
+// then byte order).
+TEST(TexgleanHarvest, EachMapFromTheSpellingThatHoldsIt) {
+  if (fx::windows()) GTEST_SKIP() << "the Windows file system holds one spelling of a name";
+  struct Case {
+    const char* what;
+    std::vector<std::string> places;           // where map N stands
+    std::map<std::string, std::string> extra;  // other files beside them
+  } cases[] = {
+      {"all in MAPS/, an empty maps/ beside it",
+       {"MAPS/E1M1.BSP", "MAPS/E1M2.BSP", "MAPS/E1M3.BSP", "MAPS/E1M4.BSP", "MAPS/E1M5.BSP",
+        "MAPS/E1M6.BSP", "MAPS/E1M7.BSP", "MAPS/E1M8.BSP"},
+       {{"maps/readme.txt", ""}}},
+      {"E1M1..E1M7 in MAPS/, e1m8 unpacked into maps/",
+       {"MAPS/E1M1.BSP", "MAPS/E1M2.BSP", "MAPS/E1M3.BSP", "MAPS/E1M4.BSP", "MAPS/E1M5.BSP",
+        "MAPS/E1M6.BSP", "MAPS/E1M7.BSP", "maps/e1m8.bsp"},
+       {}},
+      {"spread over four spellings, a file named maps beside them",
+       {"Maps/e1m1.bsp", "mAPS/e1m2.bsp", "MAPS/E1M3.BSP", "Maps/E1M4.BSP", "Maps/E1m5.bsp",
+        "MAPS/e1m6.bsp", "mAPS/e1m7.bsp", "MaPs/E1M8.bsp"},
+       {{"maps", "not a directory"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    auto specs = textured_maps();
+    std::vector<tg::MapFacts> maps;
+    fx::write_file(dir / "PAK0.PAK", "");
+    for (const auto& [path, bytes] : c.extra) fx::write_file(dir / path, bytes);
+    for (int n = 1; n <= 8; ++n) {
+      const fx::MapImage image = fx::make_map(specs[n - 1]);
+      fx::write_file(dir / c.places[n - 1], image.bytes);
+      maps.push_back(tg::facts(specs[n - 1], image));
+    }
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// Where a map stands under two spellings, the exact one wins, then the first
+// in byte order; a spelling that leads nowhere does not count.
+TEST(TexgleanHarvest, OfTwoSpellingsTheExactThenTheFirstInByteOrder) {
+  if (fx::windows()) GTEST_SKIP() << "the Windows file system holds one spelling of a name";
+  struct Case {
+    const char* taken;
+    const char* passed_over;
+  } cases[] = {
+      {"maps/e1m1.bsp", "MAPS/E1M1.BSP"},
+      {"maps/e1m1.bsp", "maps/E1M1.BSP"},
+      {"MAPS/E1M1.BSP", "Maps/e1m1.bsp"},
+      {"maps/E1M1.BSP", "maps/e1M1.bsp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.taken) + " over " + c.passed_over);
+    fx::TempDir dir;
+    auto specs = textured_maps();
+    auto maps = tg::write_id1(dir, specs);
+    std::remove((dir / tg::map_path(1)).c_str());
+    fx::MapSpec other;
+    other.slots = {fx::texture("passed_over", 8, 8)};
+    fx::write_file(dir / c.taken, maps[0].bytes);
+    fx::write_file(dir / c.passed_over, fx::make_map(other).bytes);
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
+  }
+}
+
 TEST(TexgleanHarvest, RealMaps) {
   fx::TempDir dir;
   const auto rock = tg::decode(fx::read_file(TEST_DATA_DIR "/b_rock0.bsp"));
