@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -51,6 +52,16 @@ std::vector<std::string> other_spellings(const std::string& dir, const std::stri
   return names;
 }
 
+// Every spelling of `level` in `dir` that exists, in the order they are
+// tried: the exact one first, then the others in byte order.
+std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
+  std::vector<std::string> names;
+  if (present(join(dir, level))) names.push_back(level);
+  for (const std::string& name : other_spellings(dir, level))
+    if (present(join(dir, name))) names.push_back(name);
+  return names;
+}
+
 // Finds levels[next..] below `found`, trying each spelling of a level in turn
 // until one leads to an existing file. The exact spelling is tried before the
 // directory is read for the others, which most lookups then never need.
@@ -75,23 +86,28 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program `name` in the current directory, as "name.exe" or as an
-// executable "name", in any letter case; empty when neither is there.
-std::string program_in_current_directory(const std::string& name) {
-  const std::string with_extension = find_path(name + ".exe");
-  if (!with_extension.empty()) return with_extension;
-  const std::string bare = find_path(name);
-  return !bare.empty() && is_executable_file(bare) ? bare : "";
+// The program `name` in `dir`, as it is spelt there: "name.exe" in any letter
+// case, else the first spelling of "name" that is an executable file; empty
+// when there is neither.
+std::string program_in(const std::string& dir, const std::string& name) {
+  const std::vector<std::string> with_extension = spellings(dir, name + ".exe");
+  if (!with_extension.empty()) return with_extension.front();
+  for (const std::string& bare : spellings(dir, name))
+    if (is_executable_file(join(dir, bare))) return bare;
+  return "";
 }
 
-void spawn_and_wait(const char* program, const char* first, const char* second) {
+// Starts `program` with two arguments and waits for it; false when it could
+// not be started.
+bool spawn_and_wait(const char* program, const char* first, const char* second) {
   char* const argv[] = {const_cast<char*>(program), const_cast<char*>(first),
                         const_cast<char*>(second), nullptr};
   pid_t child;
-  if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  return true;
 }
 
 }  // namespace
@@ -120,24 +136,38 @@ std::string executable_path(const char* argv0) {
   }
 }
 
-bool unpacker_present() {
-  return !program_in_current_directory("lumpgrab").empty();
+std::string find_unpacker(const std::string& name, const std::string& exe_path) {
+  if (!program_in("", name).empty()) return name;
+  const std::size_t slash = exe_path.rfind('/');
+  if (slash == std::string::npos) return "";
+  const std::string dir = exe_path.substr(0, slash == 0 ? 1 : slash);
+  const std::string beside = program_in(dir, name);
+  if (beside.empty()) return "";
+  const std::string path = join(dir, beside);
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
 void run_command(const std::string& command_line) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && present(comspec)) {
-    spawn_and_wait(comspec, "/c", command_line.c_str());
+  if (comspec && *comspec && is_executable_file(comspec) &&
+      spawn_and_wait(comspec, "/c", command_line.c_str()))
     return;
-  }
-  // The shell would look for the program on the PATH only; point it at the
-  // one in the current directory, as MS-DOS would have found it.
+  // The shell would look for a bare program name on the PATH only; point it
+  // at the one in the current directory, as MS-DOS would have found it.
   std::string line = command_line;
   const std::size_t end = line.find(' ');
-  const std::string local = program_in_current_directory(line.substr(0, end));
-  if (!local.empty()) line.replace(0, end, "./" + local);
+  const std::string program = line.substr(0, end);
+  if (program.find_first_of("/\"") == std::string::npos) {
+    const std::string local = program_in("", program);
+    if (!local.empty()) line.replace(0, end, "./" + local);
+  }
   spawn_and_wait("/bin/sh", "-c", line.c_str());
+}
+
+void remove_file(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) std::remove(path);
 }
 
 std::int64_t file_size(std::FILE* stream) {
