@@ -29,6 +29,10 @@ bool is_terminal(std::FILE* stream);
 // Seeks to an absolute position; false when that fails.
 bool seek_to(std::FILE* stream, std::int64_t position);
 
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file the program opens later takes its place.
+void guard_standard_descriptors();
+
 // The unpacker as the command line names it: `name` itself when it is in the
 // current directory, else its full path (quoted when it holds spaces) when it
 // stands beside the executable `exe_path`; empty when it is in neither place.

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -133,6 +134,19 @@ std::string executable_path(const char* argv0) {
     if (n < 0) return argv0 ? argv0 : "";
     if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
+  }
+}
+
+void guard_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free descriptor, which is this one when the lower
+    // ones are open; dup2 makes sure of it.
+    const int null_device = open("/dev/null", O_RDWR);
+    if (null_device >= 0 && null_device != fd) {
+      dup2(null_device, fd);
+      close(null_device);
+    }
   }
 }
 

@@ -103,6 +103,12 @@ std::string executable_path(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
+void guard_standard_descriptors() {
+  // Nothing to do: the C runtime gives a program started without standard
+  // handles streams that lead nowhere, and files opened later never take
+  // their descriptors.
+}
+
 std::string find_unpacker(const std::string& name, const std::string& exe_path) {
   const std::string program = name + ".exe";
   if (present(program.c_str())) return name;

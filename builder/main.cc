@@ -36,6 +36,9 @@ void heading(const char* text) { std::printf("\n%s\n", text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: one would otherwise take the place of a closed
+  // standard descriptor, and messages would go into it.
+  host::guard_standard_descriptors();
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
   static char stdout_buffer[1 << 16];

@@ -139,9 +139,10 @@ TEST(TexgleanHarvest, NamesOnATerminalShowOnlyPrintableBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.terminal && !fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
-    // Wine hands a program whose output is a pseudo-terminal no console, so
-    // it sees no terminal there.
-    if (c.terminal && fx::windows()) GTEST_SKIP() << "under Wine a pseudo-terminal is no console";
+    // Under Wine a pseudo-terminal is a console, but Wine draws the console
+    // on it with control sequences of its own, so the bytes cannot be
+    // compared there.
+    if (c.terminal && fx::windows()) GTEST_SKIP() << "Wine draws its console with its own sequences";
     fx::TempDir dir;
     const auto maps = tg::write_id1(dir, unruly_maps());
     Files expected = fx::snapshot(dir.path());

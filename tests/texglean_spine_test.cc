@@ -239,4 +239,42 @@ TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
   }
 }
 
+// Started with standard descriptors closed, the program puts the null
+// device in their place before it opens anything, so its messages go
+// nowhere instead of into QUAKETEX.WAD, and the run is as any other: the
+// null device takes every write.
+TEST(TexgleanRun, ClosedStandardDescriptorsAreTakenByNoFile) {
+  const std::vector<std::vector<int>> cases = {{1}, {0, 1, 2}, {1, 2}, {2}, {0}};
+  for (const std::vector<int>& closed : cases) {
+    std::string what = "closed:";
+    for (int fd : closed) what += " " + std::to_string(fd);
+    SCOPED_TRACE(what);
+    // Wine itself cannot start without any standard descriptor.
+    if (fx::windows() && closed.size() == 3) continue;
+    fx::TempDir dir;
+    // More texture lines than fit in the output buffer, so that they are
+    // written while QUAKETEX.WAD is open.
+    auto specs = tg::empty_maps();
+    for (int i = 0; i < 8000; ++i) specs[2].slots.push_back(fx::texture("t" + std::to_string(i), 1, 1));
+    const auto maps = tg::write_id1(dir, specs);
+    // The last map comes out of the pack, so that the unpacker starts with
+    // the same descriptors.
+    std::remove((dir / tg::map_path(8)).c_str());
+    fx::write_file(dir / "PAK0.PAK", fx::make_pack({{tg::map_path(8), maps[7].bytes}}));
+    fx::write_file(dir / (fx::windows() ? "lumpgrab.exe" : "lumpgrab"),
+                   fx::read_file(fx::tool("lumpgrab")), true);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        fx::run_with(dir.path(), {fx::tool("texglean")}, fx::RunSetup{false, closed});
+    EXPECT_EQ(r.status, 0);
+    const bool out_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    EXPECT_EQ(r.out, out_closed ? "" : tg::run_output(maps));
+    EXPECT_EQ(r.err, "");
+    expected[tg::map_path(8)] = maps[7].bytes;
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
 }  // namespace
