@@ -59,5 +59,11 @@ int main(int argc, char** argv) {
   harvest_all_maps();
   finish_wad();
   heading("<--- Program  Terminated --->");
+  // Messages lost on the way out fail the run once the WAD is complete; the
+  // report goes to standard error, as standard output is what failed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ERROR: Could not write standard output\n", stderr);
+    return EXIT_IO_FAILED;
+  }
   return EXIT_DONE;
 }

@@ -193,6 +193,44 @@ TEST(TexgleanRun, ExecutableEndsWithTheMarkerAndThePalette) {
   EXPECT_EQ(exe.substr(exe.size() - tail.size()), tail);
 }
 
+// The program started with a command line that runs it through the shell,
+// for what the tests' own runs cannot set up: a Windows program is started
+// through its runner as fx::run would.
+std::vector<std::string> through_shell(const std::string& script, const std::string& exe) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh"};
+  if (fx::windows()) {
+    const char* runner = std::getenv("GLEANERY_RUNNER");
+    std::istringstream words(runner ? runner : "");
+    for (std::string word; words >> word;) argv.push_back(word);
+  }
+  argv.push_back(exe);
+  return argv;
+}
+
+// A run whose messages could not all be written completes its WAD, then
+// says so on standard error and ends with status 8; the messages may be a
+// few (lost at the final flush) or many (lost on the way).
+TEST(TexgleanRun, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (!fx::path_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (int textures : {0, 10000}) {
+    SCOPED_TRACE(std::to_string(textures) + " texture lines");
+    fx::TempDir dir;
+    auto specs = tg::empty_maps();
+    for (int i = 0; i < textures; ++i) specs[4].slots.push_back(fx::texture("t" + std::to_string(i), 1, 1));
+    const auto maps = tg::write_id1(dir, specs);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        fx::run(dir.path(), through_shell("exec \"$@\" > /dev/full", fx::tool("texglean")));
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fx::windows() ? "ERROR: Could not write standard output\r\n"
+                                   : "ERROR: Could not write standard output\n");
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
 // An executable that lost its tail (stripped, cut or added to) has no
 // palette to give: the run stops where it would read it.
 TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
