@@ -280,7 +280,9 @@ TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
 // Started with standard descriptors closed, the program puts the null
 // device in their place before it opens anything, so its messages go
 // nowhere instead of into QUAKETEX.WAD, and the run is as any other: the
-// null device takes every write.
+// null device takes every write. Under Wine a closed descriptor arrives as
+// a handle that fails every write, and no file takes its place either: the
+// lost messages end the run with status 8 once the WAD is complete.
 TEST(TexgleanRun, ClosedStandardDescriptorsAreTakenByNoFile) {
   const std::vector<std::vector<int>> cases = {{1}, {0, 1, 2}, {1, 2}, {2}, {0}};
   for (const std::vector<int>& closed : cases) {
@@ -305,10 +307,12 @@ TEST(TexgleanRun, ClosedStandardDescriptorsAreTakenByNoFile) {
 
     const fx::RunResult r =
         fx::run_with(dir.path(), {fx::tool("texglean")}, fx::RunSetup{false, closed});
-    EXPECT_EQ(r.status, 0);
     const bool out_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    const bool err_closed = std::find(closed.begin(), closed.end(), 2) != closed.end();
+    const bool lost = out_closed && fx::windows();
+    EXPECT_EQ(r.status, lost ? 8 : 0);
     EXPECT_EQ(r.out, out_closed ? "" : tg::run_output(maps));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, lost && !err_closed ? "ERROR: Could not write standard output\n" : "");
     expected[tg::map_path(8)] = maps[7].bytes;
     expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
