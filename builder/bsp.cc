@@ -20,8 +20,12 @@ bool read_exactly(std::FILE* map, void* into, std::size_t size) {
 
 std::string texture_words(std::int32_t index) { return "texture " + std::to_string(index); }
 
+// The damage message is one line wherever it goes: the name is quoted with
+// only printable bytes.
 std::string texture_words(std::int32_t index, const MipTexHeader& header) {
-  return texture_words(index) + " ('" + header.name + "')";
+  std::string name = header.name;
+  for (char& byte : name) byte = printable(byte);
+  return texture_words(index) + " ('" + name + "')";
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ std::size_t put_decimal(char* at, std::int32_t value) {
 
 // The line "  NAME (WIDTHxHEIGHT)", put together by hand: on maps of many
 // small textures printf's work on its format would cost more than copying
-// the texture. Width and height have been checked to be non-negative.
+// the texture. Width and height have been checked to be non-negative. On a
+// terminal the name shows only printable bytes, so that a map cannot send
+// the terminal control sequences; files and pipes get it as stored.
 void print_texture_line(const MipTexHeader& header) {
   char line[2 + MIPTEX_NAME_SIZE + 2 + 10 + 1 + 10 + 2];
   std::size_t length = 0;
@@ -40,6 +42,8 @@ void print_texture_line(const MipTexHeader& header) {
   line[length++] = ' ';
   const std::size_t name_length = std::strlen(header.name);
   std::memcpy(line + length, header.name, name_length);
+  if (stdout_is_terminal)
+    for (std::size_t i = 0; i < name_length; ++i) line[length + i] = printable(line[length + i]);
   length += name_length;
   line[length++] = ' ';
   line[length++] = '(';

@@ -8,9 +8,11 @@
 namespace host {
 
 // The path under which `path` (relative, levels separated by '/') exists on
-// disk, each level matched without regard to letter case as on MS-DOS; an
-// exact match wins where several names differ only in case. Empty when there
-// is no such file or directory.
+// disk, each level matched without regard to letter case as on MS-DOS. Where
+// several names at a level differ only in case, the first that leads to an
+// existing file or directory wins, in a stable order: the exact spelling,
+// then the others in byte order. Empty when there is no such file or
+// directory.
 std::string find_path(const std::string& path);
 
 inline bool exists(const std::string& path) { return !find_path(path).empty(); }
@@ -27,16 +29,26 @@ bool is_terminal(std::FILE* stream);
 // Seeks to an absolute position; false when that fails.
 bool seek_to(std::FILE* stream, std::int64_t position);
 
-// Whether the unpacker is in the current directory: "lumpgrab.exe" in any
-// letter case, and where programs need no extension also an executable
-// "lumpgrab".
-bool unpacker_present();
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file the program opens later takes its place.
+void guard_standard_descriptors();
+
+// The unpacker as the command line names it: `name` itself when it is in the
+// current directory, else its full path (quoted when it holds spaces) when it
+// stands beside the executable `exe_path`; empty when it is in neither place.
+// "lumpgrab.exe" counts in any letter case, and where programs need no
+// extension so does an executable "lumpgrab" (the first executable case
+// variant in a stable order: the exact spelling, then byte order).
+std::string find_unpacker(const std::string& name, const std::string& exe_path);
 
 // Runs `command_line` through the command interpreter and waits for it; what
-// comes of it is not reported. COMSPEC, when set to an existing file, is the
-// interpreter, started with "/c" and the command line. Otherwise the system's
-// own shell runs it, with the program named by the first word looked for in
-// the current directory first, as on MS-DOS.
+// comes of it is not reported. COMSPEC, when it names a program that can be
+// started, is the interpreter, started with "/c" and the command line.
+// Otherwise the system's own shell runs it, with a program named by the
+// first word looked for in the current directory first, as on MS-DOS.
 void run_command(const std::string& command_line);
+
+// Deletes `path` when it is a file; a directory of that name stays.
+void remove_file(const char* path);
 
 }  // namespace host

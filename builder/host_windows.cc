@@ -9,6 +9,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -52,6 +53,23 @@ std::wstring short_path_name(const std::wstring& path) {
   return n == 0 || n >= size ? L"" : std::wstring(buffer.data(), n);
 }
 
+// Starts `comspec` with the command tail "/c" and the command line, as the C
+// runtime's own `system` passes it, and waits for it; false when it could not
+// be started.
+bool run_interpreter(const char* comspec, const std::string& command_line) {
+  std::string tail = std::string("\"") + comspec + "\" /c " + command_line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(comspec, tail.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -85,33 +103,43 @@ std::string executable_path(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
-bool unpacker_present() { return present("lumpgrab.exe"); }
+void guard_standard_descriptors() {
+  // Nothing to do: the C runtime gives a program started without standard
+  // handles streams that lead nowhere, and files opened later never take
+  // their descriptors.
+}
+
+std::string find_unpacker(const std::string& name, const std::string& exe_path) {
+  const std::string program = name + ".exe";
+  if (present(program.c_str())) return name;
+  const std::size_t separator = exe_path.find_last_of("\\/");
+  if (separator == std::string::npos) return "";
+  const std::string dir = exe_path.substr(0, separator + 1);
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((dir + program).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return "";
+  FindClose(search);
+  const std::string path = dir + entry.cFileName;
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
 
 void run_command(const std::string& command_line) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
-  if (!comspec || !*comspec || !present(comspec)) {
-    // A COMSPEC that names no file would leave some C runtimes without an
-    // interpreter; without one, `system` starts cmd.exe.
-    if (comspec) {
-      _putenv("COMSPEC=");
-      SetEnvironmentVariableA("COMSPEC", nullptr);
-    }
-    std::system(command_line.c_str());
-    return;
+  if (comspec && *comspec && present(comspec) && run_interpreter(comspec, command_line)) return;
+  // A COMSPEC that names no program that starts would leave some C runtimes
+  // without an interpreter; without one, `system` starts cmd.exe.
+  if (comspec) {
+    _putenv("COMSPEC=");
+    SetEnvironmentVariableA("COMSPEC", nullptr);
   }
-  // The interpreter's command tail is "/c" and the command line, as the C
-  // runtime's own `system` passes it.
-  std::string tail = std::string("\"") + comspec + "\" /c " + command_line;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(comspec, tail.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  std::system(command_line.c_str());
+}
+
+void remove_file(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    std::remove(path);
 }
 
 std::int64_t file_size(std::FILE* stream) {

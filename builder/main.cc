@@ -8,6 +8,7 @@
 #include "texglean.h"
 
 std::string exe_path;
+bool stdout_is_terminal = false;
 
 void fail(int status, const char* format, ...) {
   va_list args;
@@ -35,10 +36,14 @@ void heading(const char* text) { std::printf("\n%s\n", text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: one would otherwise take the place of a closed
+  // standard descriptor, and messages would go into it.
+  host::guard_standard_descriptors();
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
   static char stdout_buffer[1 << 16];
-  if (!host::is_terminal(stdout)) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  stdout_is_terminal = host::is_terminal(stdout);
+  if (!stdout_is_terminal) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);
   if (argc > 1 || !host::exists("PAK0.PAK")) {
     std::fputs(REFUSAL, stdout);
@@ -54,5 +59,11 @@ int main(int argc, char** argv) {
   harvest_all_maps();
   finish_wad();
   heading("<--- Program  Terminated --->");
+  // Messages lost on the way out fail the run once the WAD is complete; the
+  // report goes to standard error, as standard output is what failed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ERROR: Could not write standard output\n", stderr);
+    return EXIT_IO_FAILED;
+  }
   return EXIT_DONE;
 }

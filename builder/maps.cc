@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char PACK_NAME[] = "PAK0.PAK";
+constexpr char UNPACKER_NAME[] = "lumpgrab";
 constexpr char UNPACKER_OUTPUT[] = "NULL";
 
 }  // namespace
@@ -18,7 +19,10 @@ void obtain_maps() {
     std::snprintf(path, sizeof path, "maps/e1m%i.bsp", n);
     std::printf("E1M%i ", n);
     if (host::exists(path)) continue;
-    if (!host::unpacker_present())
+    // The unpacker in the current directory, else the one installed beside
+    // this program.
+    const std::string unpacker = host::find_unpacker(UNPACKER_NAME, exe_path);
+    if (unpacker.empty())
       fail(EXIT_NO_UNPACKER,
            "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
            "       already unpacked.\n");
@@ -27,15 +31,15 @@ void obtain_maps() {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    host::run_command("lumpgrab " + pack + " -e " + path + " > " + UNPACKER_OUTPUT);
+    host::run_command(unpacker + " " + pack + " -e " + path + " > " + UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
                   PACK_NAME);
-      std::remove(UNPACKER_OUTPUT);
+      host::remove_file(UNPACKER_OUTPUT);
       std::exit(EXIT_MAP_NOT_EXTRACTED);
     }
   }
   std::printf("\n");
-  std::remove(UNPACKER_OUTPUT);
+  host::remove_file(UNPACKER_OUTPUT);
 }

@@ -19,6 +19,9 @@ enum ExitStatus {
 // Path of the running executable; the palette is read from its last bytes.
 extern std::string exe_path;
 
+// Whether standard output is a terminal, as it was at the start.
+extern bool stdout_is_terminal;
+
 // Prints the formatted message on standard output and ends the process.
 [[noreturn]] void fail(int status, const char* format, ...)
 #if defined(__GNUC__)

@@ -23,6 +23,14 @@ const char* stream_name(std::FILE* stream) {
   fail(EXIT_IO_FAILED, "ERROR: Could not write '%s'\n", stream_name(stream));
 }
 
+[[noreturn]] void exe_read_failed() {
+  fail(EXIT_IO_FAILED, "ERROR: Could not read '%s'\n", exe_path.c_str());
+}
+
+[[noreturn]] void no_palette() {
+  fail(EXIT_IO_FAILED, "ERROR: No palette at the end of '%s'\n", exe_path.c_str());
+}
+
 void put_i32(unsigned char* at, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
@@ -74,11 +82,14 @@ void open_wad() {
   std::FILE* exe = std::fopen(exe_path.c_str(), "rb");
   if (!exe) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not open '%s'\n", exe_path.c_str());
   const std::int64_t exe_size = host::file_size(exe);
-  const bool palette_read =
-      exe_size >= static_cast<std::int64_t>(PALETTE_SIZE) &&
-      host::seek_to(exe, exe_size - static_cast<std::int64_t>(PALETTE_SIZE)) &&
-      copy_bytes(exe, wad_file, PALETTE_SIZE);
-  if (!palette_read) fail(EXIT_IO_FAILED, "ERROR: Could not read '%s'\n", exe_path.c_str());
+  const auto tail_size = static_cast<std::int64_t>(PALETTE_MARKER_SIZE + PALETTE_SIZE);
+  if (exe_size >= 0 && exe_size < tail_size) no_palette();
+  unsigned char marker[PALETTE_MARKER_SIZE];
+  if (exe_size < 0 || !host::seek_to(exe, exe_size - tail_size) ||
+      std::fread(marker, 1, sizeof marker, exe) != sizeof marker)
+    exe_read_failed();
+  if (std::memcmp(marker, PALETTE_MARKER, sizeof marker) != 0) no_palette();
+  if (!copy_bytes(exe, wad_file, PALETTE_SIZE)) exe_read_failed();
   std::fclose(exe);
 
   std::printf("Created '%s': %i Entries\n", WAD_NAME, static_cast<int>(wad_header.entry_count));

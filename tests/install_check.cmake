@@ -1,7 +1,13 @@
 # Installs the build twice, plain and stripped, and checks that each
-# installed texglean ends with the palette's 768 bytes, next to the other
-# programs, the gzipped manual pages and the package documents.
+# installed texglean ends with the palette marker (MARKER) and the palette's
+# 768 bytes, next to the other programs, the gzipped manual pages and the
+# package documents.
 file(READ "${PALETTE}" palette HEX)
+string(HEX "${MARKER}" marker)
+string(LENGTH "${MARKER}" marker_size)
+if(marker_size EQUAL 0)
+  message(FATAL_ERROR "no palette marker given")
+endif()
 foreach(variant plain strip)
   set(prefix "${SCRATCH}/${variant}")
   file(REMOVE_RECURSE "${prefix}")
@@ -19,12 +25,12 @@ foreach(variant plain strip)
     message(FATAL_ERROR "no ${exe} installed")
   endif()
   file(SIZE "${exe}" size)
-  math(EXPR tail "${size} - 768")
+  math(EXPR tail "${size} - ${marker_size} - 768")
   file(READ "${exe}" ending OFFSET ${tail} HEX)
-  if(NOT ending STREQUAL palette)
-    message(FATAL_ERROR "installed ${variant} texglean does not end with the palette")
+  if(NOT ending STREQUAL "${marker}${palette}")
+    message(FATAL_ERROR "installed ${variant} texglean does not end with the marker and palette")
   endif()
-  message(STATUS "${variant}: ${exe} ends with the palette")
+  message(STATUS "${variant}: ${exe} ends with the marker and palette")
   foreach(file bin/pakpeel bin/lumpgrab
                share/man/man1/texglean.1.gz share/man/man1/pakpeel.1.gz
                share/man/man1/lumpgrab.1.gz share/doc/gleanery/copyright

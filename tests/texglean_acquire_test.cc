@@ -2,6 +2,8 @@
 // run through the command interpreter.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "pack.h"
 #include "texglean_support.h"
 
@@ -185,6 +187,254 @@ TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
     expected["maps"] = "<dir>";
     for (int n = 1; n <= 8; ++n) expected[tg::map_path(n)] = maps[n - 1].bytes;
     expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// A game directory as it comes: PAK0.PAK holds all eight maps, none is loose.
+std::vector<tg::MapFacts> write_packed_id1(const fx::TempDir& dir) {
+  const std::vector<fx::MapSpec> specs = small_maps();
+  std::vector<tg::MapFacts> maps;
+  std::vector<fx::PackMember> members = {{"gfx/palette.lmp", tg::palette()}};
+  for (int n = 1; n <= 8; ++n) {
+    const fx::MapImage image = fx::make_map(specs[n - 1]);
+    maps.push_back(tg::facts(specs[n - 1], image));
+    members.push_back({tg::map_path(n), image.bytes});
+  }
+  fx::write_file(dir / "PAK0.PAK", fx::make_pack(members));
+  return maps;
+}
+
+// What a run that unpacked every map leaves: the maps and the WAD.
+Files unpacked(Files before, const std::vector<tg::MapFacts>& maps) {
+  before["maps"] = "<dir>";
+  for (int n = 1; n <= 8; ++n) before[tg::map_path(n)] = maps[n - 1].bytes;
+  before["QUAKETEX.WAD"] = tg::expected_wad(maps);
+  return before;
+}
+
+// A copy of texglean in `dir` (a directory that may have spaces in its name).
+std::string copy_texglean(const std::string& dir) {
+  const std::string exe = dir + (fx::windows() ? "/texglean.exe" : "/texglean");
+  fx::write_file(exe, fx::read_file(fx::tool("texglean")), true);
+  return exe;
+}
+
+// An installed texglean has its unpacker beside it, not in the game
+// directory: the command line then names it by its full path, quoted where
+// the path has spaces. One in the current directory still comes first.
+TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
+  const bool win = fx::windows();
+  struct Case {
+    const char* bin;         // texglean's directory, below a scratch directory
+    const char* unpacker;    // its neighbour
+    bool also_here;          // an unpacker in the current directory as well
+  } cases[] = {
+      {"bin", win ? "lumpgrab.exe" : "lumpgrab", false},
+      {"Program Files/Gleanery", win ? "LumpGrab.exe" : "LumpGrab", false},
+      {"bin", "LUMPGRAB.EXE", false},
+      {"bin", win ? "lumpgrab.exe" : "lumpgrab", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bin) + "/" + c.unpacker + (c.also_here ? ", and one here" : ""));
+    Interpreter shell;
+    // The map is the word before "> NULL", whatever spaces the program's path holds.
+    fx::write_file(shell.bin / "comspec",
+                   "#!/bin/sh\n"
+                   "printf '%s|%s\\n' \"$1\" \"$2\" >> \"$LOG\"\n"
+                   "map=${2% > NULL}; map=${map##* }\n"
+                   "if [ -f \"$STASH/$map\" ]; then cp \"$STASH/$map\" \"$map\"; fi\n",
+                   true);
+    fx::TempDir install, dir;
+    const std::string exe = copy_texglean(install / c.bin);
+    fx::write_file(install / c.bin + "/" + c.unpacker, "#!/bin/sh\n", true);
+    const auto maps = tg::write_id1(dir, small_maps());
+    for (int n : {3, 8}) {
+      shell.stash(n, maps[n - 1].bytes);
+      std::remove((dir / tg::map_path(n)).c_str());
+    }
+    if (c.also_here) fx::write_file(dir / "lumpgrab.exe", "");
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run(dir.path(), {exe}, shell.env());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    std::string named = fx::own_path(install / c.bin + "/" + c.unpacker);
+    if (named.find(' ') != std::string::npos) named = "\"" + named + "\"";
+    if (c.also_here) named = "lumpgrab";
+    EXPECT_EQ(shell.log(), "/c|" + named + " PAK0.PAK -e maps/e1m3.bsp > NULL\n" +
+                               "/c|" + named + " PAK0.PAK -e maps/e1m8.bsp > NULL\n");
+    for (int n : {3, 8}) expected[tg::map_path(n)] = maps[n - 1].bytes;
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// The installed layout for real: the system's shell (on Windows the C
+// runtime's interpreter) starts the unpacker from beside texglean, its path
+// with or without spaces.
+TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
+  for (const char* bin : {"usr/bin", "Program Files/Gleanery"}) {
+    SCOPED_TRACE(bin);
+    fx::TempDir install, dir;
+    const std::string exe = copy_texglean(install / bin);
+    fx::write_file(install / bin + (fx::windows() ? "/lumpgrab.exe" : "/lumpgrab"),
+                   fx::read_file(fx::tool("lumpgrab")), true);
+    const auto maps = write_packed_id1(dir);
+    const Files before = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run(dir.path(), {exe});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::compare(unpacked(before, maps), fx::snapshot(dir.path())), "");
+  }
+}
+
+// Of the spellings of "lumpgrab", only executable files count, the exact
+// spelling first, then byte order; "lumpgrab.exe" in any case comes before
+// them all. The stand-ins tell which of them ran, and supply the map.
+TEST(TexgleanAcquire, FirstExecutableSpellingOfTheUnpackerRuns) {
+  if (fx::windows()) GTEST_SKIP() << "on Windows a program needs its .exe";
+  struct Unpacker {
+    const char* name;
+    bool executable;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Unpacker> here;    // in the current directory
+    std::vector<Unpacker> beside;  // beside texglean
+    const char* ran;               // as the shell started it; "" for none
+  } cases[] = {
+      {"a plain file hides no program", {{"lumpgrab", false}, {"LUMPGRAB", true}}, {}, "./LUMPGRAB"},
+      {"the exact spelling first", {{"LUMPGRAB", true}, {"lumpgrab", true}}, {}, "./lumpgrab"},
+      {"then byte order", {{"LumpGrab", true}, {"LUMPGRAB", true}, {"lumpGRAB", false}}, {},
+       "./LUMPGRAB"},
+      {"no program here, one beside", {{"lumpgrab", false}},
+       {{"lumpgrab", false}, {"Lumpgrab", true}}, "BIN/Lumpgrab"},
+      {"no program anywhere", {{"lumpgrab", false}, {"LUMPGRAB", false}}, {{"LumpGrab", false}},
+       ""},
+  };
+  const char stand_in[] =
+      "#!/bin/sh\n"
+      "echo \"$0 $*\" >> \"$LOG\"\n"
+      "mkdir -p maps && cp \"$STASH/$3\" \"$3\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, install, dir;
+    const std::string exe = copy_texglean(install.path());
+    const auto maps = tg::write_id1(dir, small_maps());
+    fx::write_file(bin / tg::map_path(6), maps[5].bytes);
+    std::remove((dir / tg::map_path(6)).c_str());
+    for (const Unpacker& u : c.here) fx::write_file(dir / u.name, stand_in, u.executable);
+    for (const Unpacker& u : c.beside) fx::write_file(install / u.name, stand_in, u.executable);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        fx::run(dir.path(), {exe}, {{"LOG", bin / "log"}, {"STASH", bin.path()}});
+    EXPECT_EQ(r.err, "");
+    const std::string log = fx::path_exists(bin / "log") ? fx::read_file(bin / "log") : "";
+    if (*c.ran) {
+      std::string ran = c.ran;
+      if (ran.rfind("BIN/", 0) == 0) ran = install.path() + ran.substr(3);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, tg::run_output(maps));
+      EXPECT_EQ(log, ran + " PAK0.PAK -e maps/e1m6.bsp\n");
+      expected[tg::map_path(6)] = maps[5].bytes;
+      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    } else {
+      EXPECT_EQ(r.status, 4);
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(6) +
+                           "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
+                           "       already unpacked.\n");
+      EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// A COMSPEC that names no program that can be started is passed over: the
+// system's shell (on Windows the C runtime's interpreter) runs the unpacker.
+TEST(TexgleanAcquire, ComspecThatCannotRunIsPassedOver) {
+  struct Case {
+    const char* what;
+    const char* file;  // written as COMSPEC; nullptr: COMSPEC is the bin directory itself
+    bool executable;
+  } cases[] = {
+      {"a directory", nullptr, false},
+      {"a file without the execute bit", "#!/bin/sh\nexit 0\n", false},
+      {"a script whose interpreter is missing", "#!/no/such/shell\n", true},
+      {"an executable file of no known format", "\x01\x02 no program\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fx::windows() && c.executable) continue;  // the execute bit means nothing there
+    fx::TempDir bin, dir;
+    std::string comspec = bin.path();
+    if (c.file) {
+      comspec = bin / "comspec";
+      fx::write_file(comspec, c.file, c.executable);
+    }
+    // A Windows program gets the Windows path, which the tests' bridge to
+    // shell scripts leaves alone.
+    if (fx::windows()) comspec = fx::own_path(comspec);
+    const auto maps = write_packed_id1(dir);
+    fx::write_file(dir / (fx::windows() ? "lumpgrab.exe" : "lumpgrab"),
+                   fx::read_file(fx::tool("lumpgrab")), true);
+    const Files before = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir, {}, {{"COMSPEC", comspec}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::compare(unpacked(before, maps), fx::snapshot(dir.path())), "");
+  }
+}
+
+// The unpacker's output file NULL is deleted after the phase, but a
+// directory of that name is not.
+TEST(TexgleanAcquire, DirectoryNamedNullStays) {
+  struct Case {
+    const char* what;
+    std::vector<int> missing;  // maps the interpreter stand-in is asked for
+    bool supplied;             // whether it supplies them
+    int status;
+  } cases[] = {
+      {"every map present", {}, false, 0},
+      {"a map unpacked", {4}, true, 0},
+      {"a map that cannot be unpacked", {4}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, dir;
+    fx::write_file(bin / "comspec",
+                   "#!/bin/sh\n"
+                   "set -- $2\n"
+                   "if [ -f \"$STASH/$4\" ]; then cp \"$STASH/$4\" \"$4\"; fi\n"
+                   "{ echo unpacked > NULL; } 2>/dev/null\n",
+                   true);
+    const auto maps = tg::write_id1(dir, small_maps());
+    for (int n : c.missing) {
+      if (c.supplied) fx::write_file(bin / tg::map_path(n), maps[n - 1].bytes);
+      std::remove((dir / tg::map_path(n)).c_str());
+    }
+    fx::write_file(dir / "lumpgrab.exe", "");
+    ASSERT_EQ(mkdir((dir / "NULL").c_str(), 0755), 0);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        tg::run_texglean(dir, {}, {{"COMSPEC", bin / "comspec"}, {"STASH", bin.path()}});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, tg::run_output(maps));
+      for (int n : c.missing) expected[tg::map_path(n)] = maps[n - 1].bytes;
+      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    } else {
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(4) +
+                           "\nERROR: 'maps/e1m4.bsp' does not exist and cannot be extracted "
+                           "from 'PAK0.PAK'.\n");
+    }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }

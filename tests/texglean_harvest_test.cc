@@ -105,6 +105,161 @@ TEST(TexgleanHarvest, MapNamesMatchInAnyLetterCase) {
   EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
 }
 
+std::string until_harvest() {
+  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
+         "\n<---- Opening WAD2 File ---->\nCreated 'QUAKETEX.WAD': 1 Entries\n"
+         "\n<---- Getting  Textures ---->\n";
+}
+
+// Names as a map can hold them: control sequences a terminal would act on,
+// a line break, DEL and bytes above 0x7E.
+std::vector<fx::MapSpec> unruly_maps() {
+  std::vector<fx::MapSpec> specs(8);
+  specs[0].slots = {fx::texture("\x1b]0;owned\x07", 8, 8), fx::texture("two\nlines", 8, 8),
+                    fx::texture("\x1b[2J\r\t", 4, 4), fx::texture("\x7f\x80\xc3\xa9\xff~ ", 4, 4),
+                    fx::texture("plain_name", 16, 16)};
+  specs[5].slots = {fx::texture("\x01\x1f", 8, 8)};
+  return specs;
+}
+
+// The names as a terminal shows them: bytes outside 0x20..0x7E as '?'.
+std::vector<tg::MapFacts> as_shown(std::vector<tg::MapFacts> maps) {
+  for (tg::MapFacts& map : maps)
+    for (tg::Slot& slot : map.slots)
+      for (char& c : slot.name)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  return maps;
+}
+
+TEST(TexgleanHarvest, NamesOnATerminalShowOnlyPrintableBytes) {
+  struct Case {
+    const char* what;
+    bool terminal;
+  } cases[] = {{"into a pipe, as stored", false}, {"on a terminal", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.terminal && !fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+    // Under Wine a pseudo-terminal is a console, but Wine draws the console
+    // on it with control sequences of its own, so the bytes cannot be
+    // compared there.
+    if (c.terminal && fx::windows()) GTEST_SKIP() << "Wine draws its console with its own sequences";
+    fx::TempDir dir;
+    const auto maps = tg::write_id1(dir, unruly_maps());
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run_with(dir.path(), {fx::tool("texglean")},
+                                         fx::RunSetup{c.terminal, {}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(c.terminal ? as_shown(maps) : maps));
+    if (c.terminal) {
+      EXPECT_NE(r.out.find("  ?]0;owned? (8x8)\n  two?lines (8x8)\n  ?[2J?? (4x4)\n"
+                           "  ?????~  (4x4)\n  plain_name (16x16)\n"),
+                std::string::npos);
+    }
+    // The WAD keeps every name as stored.
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+TEST(TexgleanHarvest, DamageMessageIsOneLineWhateverTheName) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "into a pipe");
+    if (terminal && (!fx::have_terminal() || fx::windows())) continue;
+    fx::TempDir dir;
+    auto specs = unruly_maps();
+    specs[2].slots = {fx::texture("ok", 8, 8), fx::texture("bad\nname\x1b[1m", -8, 8)};
+    const auto maps = tg::write_id1(dir, specs);
+
+    const fx::RunResult r = fx::run_with(dir.path(), {fx::tool("texglean")},
+                                         fx::RunSetup{terminal, {}});
+    EXPECT_EQ(r.status, 7);
+    const auto shown = terminal ? as_shown(maps) : maps;
+    EXPECT_EQ(r.out, until_harvest() + tg::harvest_lines(1, shown[0]) +
+                         tg::harvest_lines(2, shown[1]) + tg::harvest_lines(3, shown[2], 1) +
+                         "ERROR: 'maps/e1m3.bsp' is damaged: texture 1 ('bad?name?[1m') has a "
+                         "negative width.\n");
+  }
+}
+
+// Directories copied from a CD spell their names in capitals, and a second
+// spelling of maps/ may hold some of the maps or none: each map is taken from
+// the first spelling, level by level, that leads to it (the exact one first,
+// then byte order).
+TEST(TexgleanHarvest, EachMapFromTheSpellingThatHoldsIt) {
+  if (fx::windows()) GTEST_SKIP() << "the Windows file system holds one spelling of a name";
+  struct Case {
+    const char* what;
+    std::vector<std::string> places;           // where map N stands
+    std::map<std::string, std::string> extra;  // other files beside them
+  } cases[] = {
+      {"all in MAPS/, an empty maps/ beside it",
+       {"MAPS/E1M1.BSP", "MAPS/E1M2.BSP", "MAPS/E1M3.BSP", "MAPS/E1M4.BSP", "MAPS/E1M5.BSP",
+        "MAPS/E1M6.BSP", "MAPS/E1M7.BSP", "MAPS/E1M8.BSP"},
+       {{"maps/readme.txt", ""}}},
+      {"E1M1..E1M7 in MAPS/, e1m8 unpacked into maps/",
+       {"MAPS/E1M1.BSP", "MAPS/E1M2.BSP", "MAPS/E1M3.BSP", "MAPS/E1M4.BSP", "MAPS/E1M5.BSP",
+        "MAPS/E1M6.BSP", "MAPS/E1M7.BSP", "maps/e1m8.bsp"},
+       {}},
+      {"spread over four spellings, a file named maps beside them",
+       {"Maps/e1m1.bsp", "mAPS/e1m2.bsp", "MAPS/E1M3.BSP", "Maps/E1M4.BSP", "Maps/E1m5.bsp",
+        "MAPS/e1m6.bsp", "mAPS/e1m7.bsp", "MaPs/E1M8.bsp"},
+       {{"maps", "not a directory"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    auto specs = textured_maps();
+    std::vector<tg::MapFacts> maps;
+    fx::write_file(dir / "PAK0.PAK", "");
+    for (const auto& [path, bytes] : c.extra) fx::write_file(dir / path, bytes);
+    for (int n = 1; n <= 8; ++n) {
+      const fx::MapImage image = fx::make_map(specs[n - 1]);
+      fx::write_file(dir / c.places[n - 1], image.bytes);
+      maps.push_back(tg::facts(specs[n - 1], image));
+    }
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// Where a map stands under two spellings, the exact one wins, then the first
+// in byte order; a spelling that leads nowhere does not count.
+TEST(TexgleanHarvest, OfTwoSpellingsTheExactThenTheFirstInByteOrder) {
+  if (fx::windows()) GTEST_SKIP() << "the Windows file system holds one spelling of a name";
+  struct Case {
+    const char* taken;
+    const char* passed_over;
+  } cases[] = {
+      {"maps/e1m1.bsp", "MAPS/E1M1.BSP"},
+      {"maps/e1m1.bsp", "maps/E1M1.BSP"},
+      {"MAPS/E1M1.BSP", "Maps/e1m1.bsp"},
+      {"maps/E1M1.BSP", "maps/e1M1.bsp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.taken) + " over " + c.passed_over);
+    fx::TempDir dir;
+    auto specs = textured_maps();
+    auto maps = tg::write_id1(dir, specs);
+    std::remove((dir / tg::map_path(1)).c_str());
+    fx::MapSpec other;
+    other.slots = {fx::texture("passed_over", 8, 8)};
+    fx::write_file(dir / c.taken, maps[0].bytes);
+    fx::write_file(dir / c.passed_over, fx::make_map(other).bytes);
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::read_file(dir / "QUAKETEX.WAD"), tg::expected_wad(maps));
+  }
+}
+
 TEST(TexgleanHarvest, RealMaps) {
   fx::TempDir dir;
   const auto rock = tg::decode(fx::read_file(TEST_DATA_DIR "/b_rock0.bsp"));
@@ -143,12 +298,6 @@ void expect_stopped_with(const fx::TempDir& dir, Files expected,
                              complete.substr(12, directory - 12);
   expected["~temp.hdr"] = complete.substr(directory);
   EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
-}
-
-std::string until_harvest() {
-  return std::string(tg::kBanner) + "\n<--- Obtaining BSP Files --->\n" + tg::kTags +
-         "\n<---- Opening WAD2 File ---->\nCreated 'QUAKETEX.WAD': 1 Entries\n"
-         "\n<---- Getting  Textures ---->\n";
 }
 
 TEST(TexgleanHarvest, DamagedMapEndsTheRunBeforeItsBadTexture) {

@@ -2,9 +2,15 @@
 // writer's own files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
 #include "bytes.h"
+#include "pack.h"
 #include "texglean_support.h"
 
 namespace {
@@ -176,6 +182,140 @@ TEST(TexgleanWriterFailure, WritesThatFailAreReported) {
     const std::string tail = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
     EXPECT_EQ(tail, "ERROR: Could not write '" + std::string(name) + "'\n");
     EXPECT_EQ(r.out.find("Program  Terminated"), std::string::npos);
+  }
+}
+
+// The tail the build appends to the executable: the marker, then the palette.
+TEST(TexgleanRun, ExecutableEndsWithTheMarkerAndThePalette) {
+  const std::string exe = fx::read_file(fx::tool("texglean"));
+  const std::string tail = tg::palette_marker() + tg::palette();
+  ASSERT_GT(exe.size(), tail.size());
+  EXPECT_EQ(exe.substr(exe.size() - tail.size()), tail);
+}
+
+// The program started with a command line that runs it through the shell,
+// for what the tests' own runs cannot set up: a Windows program is started
+// through its runner as fx::run would.
+std::vector<std::string> through_shell(const std::string& script, const std::string& exe) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh"};
+  if (fx::windows()) {
+    const char* runner = std::getenv("GLEANERY_RUNNER");
+    std::istringstream words(runner ? runner : "");
+    for (std::string word; words >> word;) argv.push_back(word);
+  }
+  argv.push_back(exe);
+  return argv;
+}
+
+// A run whose messages could not all be written completes its WAD, then
+// says so on standard error and ends with status 8; the messages may be a
+// few (lost at the final flush) or many (lost on the way).
+TEST(TexgleanRun, StandardOutputThatCannotBeWrittenFailsTheRun) {
+  if (!fx::path_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (int textures : {0, 10000}) {
+    SCOPED_TRACE(std::to_string(textures) + " texture lines");
+    fx::TempDir dir;
+    auto specs = tg::empty_maps();
+    for (int i = 0; i < textures; ++i) specs[4].slots.push_back(fx::texture("t" + std::to_string(i), 1, 1));
+    const auto maps = tg::write_id1(dir, specs);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        fx::run(dir.path(), through_shell("exec \"$@\" > /dev/full", fx::tool("texglean")));
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, fx::windows() ? "ERROR: Could not write standard output\r\n"
+                                   : "ERROR: Could not write standard output\n");
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// An executable that lost its tail (stripped, cut or added to) has no
+// palette to give: the run stops where it would read it.
+TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
+  const std::string built = fx::read_file(fx::tool("texglean"));
+  const std::size_t marker_size = tg::palette_marker().size();
+  const std::size_t marker_at = built.size() - marker_size - 768;
+  std::string altered = built;
+  altered[marker_at + 3] ^= 0x20;
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: stripped by the toolchain's strip
+  } cases[] = {
+      {"the marker cut out", built.substr(0, marker_at) + built.substr(marker_at + marker_size)},
+      {"the marker altered", altered},
+      {"bytes behind the palette", built + std::string(512, '\x5a')},
+      {"stripped", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, dir;
+    const std::string exe = bin / (fx::windows() ? "texglean.exe" : "texglean");
+    if (c.bytes.empty()) {
+      const std::string strip = fx::windows() ? "x86_64-w64-mingw32-strip" : "strip";
+      const std::string copy = bin / "unstripped";
+      fx::write_file(copy, built);
+      const fx::RunResult stripped = fx::run(bin.path(), {strip, "-o", exe, copy});
+      if (stripped.status == 127) continue;  // no such tool here
+      ASSERT_EQ(stripped.status, 0) << stripped.err;
+      std::remove(copy.c_str());
+      chmod(exe.c_str(), 0755);
+    } else {
+      fx::write_file(exe, c.bytes, true);
+    }
+    tg::write_id1(dir, tg::empty_maps());
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run(dir.path(), {exe});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, until_opening() + "ERROR: No palette at the end of '" + fx::own_path(exe) + "'\n");
+    expected["QUAKETEX.WAD"] = placeholder_header();
+    expected["~temp.hdr"] = fx::make_wad({{"PALETTE", fx::kLumpPalette, tg::palette()}}).substr(780);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// Started with standard descriptors closed, the program puts the null
+// device in their place before it opens anything, so its messages go
+// nowhere instead of into QUAKETEX.WAD, and the run is as any other: the
+// null device takes every write. Under Wine a closed descriptor arrives as
+// a handle that fails every write, and no file takes its place either: the
+// lost messages end the run with status 8 once the WAD is complete.
+TEST(TexgleanRun, ClosedStandardDescriptorsAreTakenByNoFile) {
+  const std::vector<std::vector<int>> cases = {{1}, {0, 1, 2}, {1, 2}, {2}, {0}};
+  for (const std::vector<int>& closed : cases) {
+    std::string what = "closed:";
+    for (int fd : closed) what += " " + std::to_string(fd);
+    SCOPED_TRACE(what);
+    // Wine itself cannot start without any standard descriptor.
+    if (fx::windows() && closed.size() == 3) continue;
+    fx::TempDir dir;
+    // More texture lines than fit in the output buffer, so that they are
+    // written while QUAKETEX.WAD is open.
+    auto specs = tg::empty_maps();
+    for (int i = 0; i < 8000; ++i) specs[2].slots.push_back(fx::texture("t" + std::to_string(i), 1, 1));
+    const auto maps = tg::write_id1(dir, specs);
+    // The last map comes out of the pack, so that the unpacker starts with
+    // the same descriptors.
+    std::remove((dir / tg::map_path(8)).c_str());
+    fx::write_file(dir / "PAK0.PAK", fx::make_pack({{tg::map_path(8), maps[7].bytes}}));
+    fx::write_file(dir / (fx::windows() ? "lumpgrab.exe" : "lumpgrab"),
+                   fx::read_file(fx::tool("lumpgrab")), true);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r =
+        fx::run_with(dir.path(), {fx::tool("texglean")}, fx::RunSetup{false, closed});
+    const bool out_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    const bool err_closed = std::find(closed.begin(), closed.end(), 2) != closed.end();
+    const bool lost = out_closed && fx::windows();
+    EXPECT_EQ(r.status, lost ? 8 : 0);
+    EXPECT_EQ(r.out, out_closed ? "" : tg::run_output(maps));
+    EXPECT_EQ(r.err, lost && !err_closed ? "ERROR: Could not write standard output\n" : "");
+    expected[tg::map_path(8)] = maps[7].bytes;
+    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 

@@ -21,6 +21,8 @@ std::string map_path(int number) { return "maps/e1m" + std::to_string(number) + 
 
 std::string palette() { return fx::read_file(PALETTE_PATH); }
 
+std::string palette_marker() { return PALETTE_MARKER; }
+
 MapFacts facts(const fx::MapSpec& layout, const fx::MapImage& image) {
   MapFacts map;
   map.version = layout.version;

@@ -17,6 +17,7 @@ extern const char kTags[];  // the acquisition line when every map is there
 
 std::string map_path(int number);  // "maps/e1mN.bsp"
 std::string palette();             // the game palette the build appends
+std::string palette_marker();      // what the build puts just before it
 
 // One slot of a map's texture table, as the map holds it.
 struct Slot {

@@ -85,7 +85,9 @@ void sweep_run(const std::string& map) {
     EXPECT_EQ(r.out.substr(r.out.size() - 31), "\n<--- Program  Terminated --->\n");
   } else {
     ASSERT_GE(r.out.size(), 20u);
-    EXPECT_NE(r.out.find("ERROR: 'maps/e1m1.bsp' is damaged: "), std::string::npos) << r.out;
+    const std::size_t error = r.out.find("ERROR: 'maps/e1m1.bsp' is damaged: ");
+    ASSERT_NE(error, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n', error), r.out.size() - 1) << "the damage message is not one last line";
     EXPECT_EQ(wad.substr(0, 12), std::string("WAD2") + std::string(8, '\0'));
     // Lumps only of textures before the damaged one: each is checked below.
     ASSERT_LE(directory.size() / fx::kWadEntrySize, places.size() + 1);
