@@ -79,5 +79,6 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   // Nothing is buffered, but some file systems report a failed write only
   // when the file is closed.
   if (std::fclose(output) != 0) report_error(ERROR_CANNOT_WRITE, output_name);
-  std::printf("File '%s' extracted to '%s'\n", entry.name, output_name);
+  if (std::printf("File '%s' extracted to '%s'\n", entry.name, output_name) < 0)
+    report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }

@@ -22,7 +22,7 @@ struct Lines {
     return text + length;
   }
   void flush() {
-    std::fwrite(text, 1, length, stdout);
+    write_output(text, length);
     length = 0;
   }
 };

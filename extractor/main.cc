@@ -16,8 +16,18 @@ constexpr char DEFAULT_MODE_LETTER = 'l';
 
 }  // namespace
 
+void write_output(const char* bytes, std::size_t count) {
+  if (std::fwrite(bytes, 1, count, stdout) != count) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+}
+
+void finish_output() {
+  // The error flag catches a write lost earlier that returned no error, as a
+  // buffered one can.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+}
+
 void print_usage() {
-  std::fputs(
+  if (std::fputs(
       "  Quake .PAK file extractor.\n"
       "\n"
       "  Usage: PAKPEEL [options] PACKFILE\n"
@@ -27,7 +37,8 @@ void print_usage() {
       "\n"
       "  Written by the Gleanery developers.\n"
       "\n",
-      stdout);
+      stdout) == EOF)
+    report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
 void report_error(std::int16_t code, const char* name) {
@@ -38,6 +49,7 @@ void report_error(std::int16_t code, const char* name) {
     case ERROR_NO_SUCH_MEMBER: std::fprintf(stderr, "File '%s' does not exist!\n", name); break;
     case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
     case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
+    case ERROR_CANNOT_WRITE_OUTPUT: std::fputs("Cannot write to standard output!\n", stderr); break;
     default: break;
   }
   // exit, not _Exit: whatever was written to open streams must reach the
@@ -50,7 +62,7 @@ int main(int argc, char* argv[]) {
   // file or pipe without a second copy in the stream's buffer; a terminal
   // keeps its line buffering.
   if (!host::is_terminal(stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::fputs("PAKPEEL 1.01.\n", stdout);
+  if (std::fputs("PAKPEEL 1.01.\n", stdout) == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 
   // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.
   char mode_letter = DEFAULT_MODE_LETTER;
@@ -59,6 +71,7 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && argv[1][0] == '-') {
     if (argc != 3) {
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
     }
     const char* option = argv[1];
@@ -68,6 +81,7 @@ int main(int argc, char* argv[]) {
   } else {
     if (argc != 2) {
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
     }
     archive_path = argv[1];
@@ -90,9 +104,11 @@ int main(int argc, char* argv[]) {
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
   }
 
   std::fclose(archive);
+  finish_output();
   return EXIT_STATUS_SUCCESS;
 }

@@ -8,17 +8,25 @@
 #include <cstdio>
 
 // Codes of report_error, each with its fixed message.
-constexpr std::int16_t ERROR_CANNOT_OPEN = 0;      // "Cannot open packfile '%s'!"
-constexpr std::int16_t ERROR_NOT_PACKFILE = 1;     // "'%s' is not a Quake packfile!"
-constexpr std::int16_t ERROR_NO_FILENAME = 2;      // "No filename provided!"
-constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;   // "File '%s' does not exist!"
-constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;   // "Unexpected end of file!"
-constexpr std::int16_t ERROR_CANNOT_WRITE = 5;     // "Cannot write file '%s'!"
+constexpr std::int16_t ERROR_CANNOT_OPEN = 0;          // "Cannot open packfile '%s'!"
+constexpr std::int16_t ERROR_NOT_PACKFILE = 1;         // "'%s' is not a Quake packfile!"
+constexpr std::int16_t ERROR_NO_FILENAME = 2;          // "No filename provided!"
+constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;       // "File '%s' does not exist!"
+constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;       // "Unexpected end of file!"
+constexpr std::int16_t ERROR_CANNOT_WRITE = 5;         // "Cannot write file '%s'!"
+constexpr std::int16_t ERROR_CANNOT_WRITE_OUTPUT = 6;  // "Cannot write to standard output!"
 
 // Buffer of the archive stream, so that the small reads of the header and the
 // directory do not each cost a system call; also the size of the listing's
 // blocks.
 constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
+
+// Writes `count` bytes to standard output; a failed write ends the process.
+void write_output(const char* bytes, std::size_t count);
+
+// Writes out what standard output still holds and ends the process if
+// anything written to it was lost.
+void finish_output();
 
 // Writes the usage text to standard output.
 void print_usage();
