@@ -37,8 +37,8 @@ void write_bytes(const unsigned char* bytes, std::size_t count, std::FILE* outpu
 
 }  // namespace
 
-void extract_member(std::FILE* archive, std::int32_t directory_offset,
-                    const char* requested_name) {
+void extract_member(std::FILE* archive, std::int32_t directory_offset, const char* requested_name,
+                    bool for_terminal) {
   if (requested_name[0] == '\0') report_error(ERROR_NO_FILENAME, "");
 
   static DirectoryWalk walk;
@@ -79,6 +79,11 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   // Nothing is buffered, but some file systems report a failed write only
   // when the file is closed.
   if (std::fclose(output) != 0) report_error(ERROR_CANNOT_WRITE, output_name);
-  if (std::printf("File '%s' extracted to '%s'\n", entry.name, output_name) < 0)
+
+  char shown_name[PACK_NAME_SIZE + 1];
+  char shown_output_name[PACK_NAME_SIZE + 1];
+  *put_name(entry.name, entry.name_length, for_terminal, shown_name) = '\0';
+  *put_name(output_name, std::strlen(output_name), for_terminal, shown_output_name) = '\0';
+  if (std::printf("File '%s' extracted to '%s'\n", shown_name, shown_output_name) < 0)
     report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }

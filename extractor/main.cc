@@ -1,6 +1,7 @@
 // PAKPEEL's driver: the command line, the archive check and the dispatch to
 // the listing or the extraction, plus the usage text and the error reporter.
 #include <cstdlib>
+#include <cstring>
 
 #include "host.h"
 #include "pack.h"
@@ -14,6 +15,10 @@ constexpr int EXIT_STATUS_ERROR = 1;
 // Mode of a command line without an option argument.
 constexpr char DEFAULT_MODE_LETTER = 'l';
 
+// The printable ASCII bytes, which a terminal shows as themselves.
+constexpr unsigned char FIRST_SHOWN_BYTE = 0x20;
+constexpr unsigned char LAST_SHOWN_BYTE = 0x7E;
+
 }  // namespace
 
 void write_output(const char* bytes, std::size_t count) {
@@ -24,6 +29,18 @@ void finish_output() {
   // The error flag catches a write lost earlier that returned no error, as a
   // buffered one can.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+}
+
+char* put_name(const char* name, std::size_t length, bool for_terminal, char* out) {
+  if (!for_terminal) {
+    std::memcpy(out, name, length);
+    return out + length;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    *out++ = byte >= FIRST_SHOWN_BYTE && byte <= LAST_SHOWN_BYTE ? name[i] : '?';
+  }
+  return out;
 }
 
 void print_usage() {
@@ -60,8 +77,9 @@ void report_error(std::int16_t code, const char* name) {
 int main(int argc, char* argv[]) {
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
-  // keeps its line buffering.
-  if (!host::is_terminal(stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // keeps its line buffering, and is shown names it can display safely.
+  const bool for_terminal = host::is_terminal(stdout);
+  if (!for_terminal) std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (std::fputs("PAKPEEL 1.01.\n", stdout) == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 
   // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.
@@ -99,8 +117,8 @@ int main(int argc, char* argv[]) {
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
   switch (mode_letter) {
-    case 'l': list_directory(archive, header.directory_offset, option_text); break;
-    case 'x': extract_member(archive, header.directory_offset, option_text); break;
+    case 'l': list_directory(archive, header.directory_offset, option_text, for_terminal); break;
+    case 'x': extract_member(archive, header.directory_offset, option_text, for_terminal); break;
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();

@@ -28,6 +28,12 @@ void write_output(const char* bytes, std::size_t count);
 // anything written to it was lost.
 void finish_output();
 
+// Copies `length` bytes of a member name to `out` and returns the end of the
+// copy. For a terminal every byte outside 0x20-0x7E becomes '?', so that a
+// name cannot carry control sequences to it; otherwise the name goes as
+// stored.
+char* put_name(const char* name, std::size_t length, bool for_terminal, char* out);
+
 // Writes the usage text to standard output.
 void print_usage();
 
@@ -36,11 +42,13 @@ void print_usage();
 [[noreturn]] void report_error(std::int16_t code, const char* name);
 
 // Lists the directory on standard output; verbose when `option_text` starts
-// with 'v'.
-void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text);
+// with 'v'. Names are shown as put_name() does with `for_terminal`.
+void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text,
+                    bool for_terminal);
 
 // Copies the first member whose base name or whole name equals
 // `requested_name` into a file of the current directory named by its base
-// name, then reports it on standard output.
-void extract_member(std::FILE* archive, std::int32_t directory_offset,
-                    const char* requested_name);
+// name, then reports it on standard output, with the names shown as
+// put_name() does with `for_terminal`.
+void extract_member(std::FILE* archive, std::int32_t directory_offset, const char* requested_name,
+                    bool for_terminal);

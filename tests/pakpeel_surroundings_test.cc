@@ -1,5 +1,5 @@
 // pakpeel in unusual surroundings, run end to end: standard output that
-// fails.
+// fails or is a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,12 +71,15 @@ TEST(PakpeelFailedOutput, ChecksEveryBlockWritten) {
   const std::string before(480, '.');
   const fx::Files files{{"pak0.pak", kArchive}, {"out.txt", before}};
   const std::string script = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\" >> out.txt";
-  auto cut = [&](const std::string& out) { return (before + fx::kPakpeelBanner + out).substr(0, 512); };
+  auto cut = [&](const std::string& out) {
+    return (before + fx::kPakpeelBanner + out).substr(0, 512);
+  };
   const std::string report = extracted("maps/e1m1.bsp", "e1m1.bsp");
   const std::vector<PakpeelRun> cases = {
       {"listing block", files, {"-lv", "pak0.pak"}, "", kCannotWriteOutput, 1,
        {{"out.txt", cut("          8 0x0000000C maps/e1m1.bsp\n")}}},
-      {"usage text", files, {"-l"}, "", kCannotWriteOutput, 1, {{"out.txt", cut(fx::kPakpeelUsage)}}},
+      {"usage text", files, {"-l"}, "", kCannotWriteOutput, 1,
+       {{"out.txt", cut(fx::kPakpeelUsage)}}},
       // The member's file was written whole before the report failed.
       {"report line", files, {"-xe1m1.bsp", "pak0.pak"}, "", kCannotWriteOutput, 1,
        {{"out.txt", cut(report)}, {"e1m1.bsp", "map data"}}},
@@ -98,7 +101,85 @@ TEST(PakpeelFailedOutput, EndsQuietlyOnAClosedPipe) {
               fx::kPakpeelBanner + "          0 0x0000000C maps/member0\n" +
                   "          0 0x0000000C maps/member1\n",
               "status 141\n", 0, {}},
-             [&](const fx::TempDir& dir) { return run_in_shell(dir, script, {"-lv", "pak0.pak"}); });
+             [&](const fx::TempDir& dir) {
+               return run_in_shell(dir, script, {"-lv", "pak0.pak"});
+             });
+}
+
+// Names with bytes that a terminal would act on: an escape sequence that
+// clears the screen, one that sets the window title, a tab, DEL, the C1
+// control CSI and the UTF-8 bytes of an accented letter. Only the last
+// member has control bytes in its base name.
+const std::string kClearScreen = "maps\x1b[2J/e1m1.bsp";
+const std::string kTitle = "sound/\x1b]0;owned\x07/wind.wav";
+const std::string kTabAndDelete = "gfx/\t\x7f" "bar.lmp";
+const std::string kHighBytes = "progs/\x9b" "31m caf\xc3\xa9.mdl";
+const std::string kControlBase = "maps/\x1b[31m" "red.bsp";
+
+const std::string kNamesArchive = fx::make_pack({
+    {kClearScreen, "map"},
+    {kTitle, "wind"},
+    {kTabAndDelete, ""},
+    {kHighBytes, "x"},
+    {kControlBase, "red"},
+});
+
+const std::string kShownPlain =
+    "  maps?[2J/e1m1.bsp\n"
+    "  sound/?]0;owned?/wind.wav\n"
+    "  gfx/??bar.lmp\n"
+    "  progs/?31m caf??.mdl\n"
+    "  maps/?[31mred.bsp\n";
+
+const std::string kShownVerbose =
+    "          3 0x0000000C maps?[2J/e1m1.bsp\n"
+    "          4 0x0000000F sound/?]0;owned?/wind.wav\n"
+    "          0 0x00000013 gfx/??bar.lmp\n"
+    "          1 0x00000013 progs/?31m caf??.mdl\n"
+    "          3 0x00000014 maps/?[31mred.bsp\n";
+
+TEST(PakpeelTerminal, ShowsOnlyPrintableBytesOfNames) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  // Wine makes a terminal its console and draws it with control sequences
+  // of its own, so the bytes that arrive are not the program's.
+  if (fx::windows()) GTEST_SKIP() << "Wine's console redraws the terminal";
+  const fx::Files files{{"pak0.pak", kNamesArchive}};
+  const std::string& banner = fx::kPakpeelBanner;
+  std::vector<PakpeelRun> cases = {
+      {"plain listing", files, {"-l", "pak0.pak"}, banner + kShownPlain, "", 0, {}},
+      {"verbose listing", files, {"-lv", "pak0.pak"}, banner + kShownVerbose, "", 0, {}},
+      {"extraction by base name", files, {"-xe1m1.bsp", "pak0.pak"},
+       banner + extracted("maps?[2J/e1m1.bsp", "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}},
+      {"extraction by whole name", files, {"-x" + kTitle, "pak0.pak"},
+       banner + extracted("sound/?]0;owned?/wind.wav", "wind.wav"), "", 0,
+       {{"wind.wav", "wind"}}},
+      // The file itself is named as stored.
+      {"both names shown safely", files, {"-x\x1b[31m" "red.bsp", "pak0.pak"},
+       banner + extracted("maps/?[31mred.bsp", "?[31mred.bsp"), "", 0,
+       {{"\x1b[31m" "red.bsp", "red"}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) {
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      return fx::run_with(dir.path(), argv, fx::RunSetup{true, {}});
+    });
+}
+
+TEST(PakpeelTerminal, WritesNamesAsStoredIntoAPipe) {
+  const fx::Files files{{"pak0.pak", kNamesArchive}};
+  const std::string raw_plain = "  " + kClearScreen + "\n  " + kTitle + "\n  " + kTabAndDelete +
+                                "\n  " + kHighBytes + "\n  " + kControlBase + "\n";
+  fx::expect_pakpeel_run({"plain listing", files, {"-l", "pak0.pak"}, raw_plain, "", 0, {}});
+  fx::expect_pakpeel_run({"verbose listing", files, {"-lv", "pak0.pak"},
+                          "          3 0x0000000C " + kClearScreen + "\n" +
+                              "          4 0x0000000F " + kTitle + "\n" +
+                              "          0 0x00000013 " + kTabAndDelete + "\n" +
+                              "          1 0x00000013 " + kHighBytes + "\n" +
+                              "          3 0x00000014 " + kControlBase + "\n",
+                          "", 0, {}});
+  fx::expect_pakpeel_run({"extraction", files, {"-xe1m1.bsp", "pak0.pak"},
+                          extracted(kClearScreen, "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}});
 }
 
 }  // namespace
