@@ -37,14 +37,14 @@ void write_bytes(const unsigned char* bytes, std::size_t count, std::FILE* outpu
 
 }  // namespace
 
-void extract_member(std::FILE* archive, std::int32_t directory_offset, const char* requested_name,
-                    bool for_terminal) {
+void extract_member(const Archive& pack, const char* requested_name, bool for_terminal) {
   if (requested_name[0] == '\0') report_error(ERROR_NO_FILENAME, "");
 
+  std::FILE* const archive = pack.stream;
   static DirectoryWalk walk;
   PackDirEntry entry{};
   bool found = false;
-  if (start_directory_walk(&walk, archive, directory_offset))
+  if (start_directory_walk(&walk, archive, pack.directory_offset, pack.size_at_open))
     while (!found && read_next_entry(&walk, &entry)) found = entry_matches(entry, requested_name);
   if (!found) report_error(ERROR_NO_SUCH_MEMBER, requested_name);
 

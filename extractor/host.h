@@ -1,6 +1,7 @@
 // The extractor's host layer: the few things that differ between platforms.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace host {
@@ -19,5 +20,9 @@ bool is_same_file(std::FILE* stream, const char* path);
 
 // True when `stream` writes to a terminal.
 bool is_terminal(std::FILE* stream);
+
+// Size in bytes of the open file, or -1 when it is not a regular file (a
+// pipe, a terminal, a device) and its size cannot be told.
+std::int64_t file_size(std::FILE* stream);
 
 }  // namespace host

@@ -45,4 +45,11 @@ bool is_same_file(std::FILE* stream, const char* path) {
 
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+std::int64_t file_size(std::FILE* stream) {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  LARGE_INTEGER size;
+  if (GetFileType(file) != FILE_TYPE_DISK || GetFileSizeEx(file, &size) == 0) return -1;
+  return static_cast<std::int64_t>(size.QuadPart);
+}
+
 }  // namespace host

@@ -73,12 +73,12 @@ void add_verbose_line(const PackDirEntry& entry, bool for_terminal, Lines* lines
 
 }  // namespace
 
-void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text,
-                    bool for_terminal) {
+void list_directory(const Archive& archive, const char* option_text, bool for_terminal) {
   const bool verbose = option_text[0] == 'v';
   static DirectoryWalk walk;
   static Lines lines;
-  if (!start_directory_walk(&walk, archive, directory_offset)) return;
+  if (!start_directory_walk(&walk, archive.stream, archive.directory_offset, archive.size_at_open))
+    return;
   PackDirEntry entry;
   while (read_next_entry(&walk, &entry)) {
     if (verbose) {

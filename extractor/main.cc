@@ -109,6 +109,8 @@ int main(int argc, char* argv[]) {
   std::FILE* archive = std::fopen(archive_path, "rb");
   if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
+  // Taken once, now: the directory walk ends here even if the file grows.
+  const std::int64_t archive_size = host::file_size(archive);
 
   unsigned char header_bytes[PACK_HEADER_SIZE];
   if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
@@ -116,9 +118,10 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
+  const Archive opened{archive, header.directory_offset, archive_size};
   switch (mode_letter) {
-    case 'l': list_directory(archive, header.directory_offset, option_text, for_terminal); break;
-    case 'x': extract_member(archive, header.directory_offset, option_text, for_terminal); break;
+    case 'l': list_directory(opened, option_text, for_terminal); break;
+    case 'x': extract_member(opened, option_text, for_terminal); break;
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();

@@ -21,6 +21,15 @@ constexpr std::int16_t ERROR_CANNOT_WRITE_OUTPUT = 6;  // "Cannot write to stand
 // blocks.
 constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
 
+// The open archive as the operations read it.
+struct Archive {
+  std::FILE* stream;
+  std::int32_t directory_offset;
+  // Its size when it was opened, or -1 when that cannot be told (not a
+  // regular file).
+  std::int64_t size_at_open;
+};
+
 // Writes `count` bytes to standard output; a failed write ends the process.
 void write_output(const char* bytes, std::size_t count);
 
@@ -43,12 +52,10 @@ void print_usage();
 
 // Lists the directory on standard output; verbose when `option_text` starts
 // with 'v'. Names are shown as put_name() does with `for_terminal`.
-void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text,
-                    bool for_terminal);
+void list_directory(const Archive& archive, const char* option_text, bool for_terminal);
 
 // Copies the first member whose base name or whole name equals
 // `requested_name` into a file of the current directory named by its base
 // name, then reports it on standard output, with the names shown as
 // put_name() does with `for_terminal`.
-void extract_member(std::FILE* archive, std::int32_t directory_offset, const char* requested_name,
-                    bool for_terminal);
+void extract_member(const Archive& archive, const char* requested_name, bool for_terminal);

@@ -1,5 +1,5 @@
 // pakpeel in unusual surroundings, run end to end: standard output that
-// fails or is a terminal.
+// fails or is a terminal, and an archive that receives its own listing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -180,6 +180,45 @@ TEST(PakpeelTerminal, WritesNamesAsStoredIntoAPipe) {
                           "", 0, {}});
   fx::expect_pakpeel_run({"extraction", files, {"-xe1m1.bsp", "pak0.pak"},
                           extracted(kClearScreen, "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}});
+}
+
+// "pakpeel -lv loop.pak >> loop.pak": the listing lands after the directory,
+// where a walk to the end of the file would read it back as entries without
+// end. The file size limit (2 MiB) ends such a walk with a write error.
+TEST(PakpeelOwnArchive, NeverReadsItsOwnListingBack) {
+  if (fx::windows()) GTEST_SKIP() << "run through a POSIX shell";
+  // More listing than one output block, so that part of it is appended
+  // while the directory is still being read.
+  std::vector<fx::PackMember> members;
+  std::string plain, verbose;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "sound/ambience/a-rather-long-name-" + std::to_string(i) + ".wav";
+    members.push_back({name, ""});
+    plain += "  " + name + "\n";
+    verbose += "          0 0x0000000C " + name + "\n";
+  }
+  const std::string archive = fx::make_pack(members);
+  const fx::Files files{{"loop.pak", archive}};
+  const std::string script = "trap '' XFSZ; ulimit -f 4096; exec \"$0\" \"$@\" >> loop.pak";
+  const std::vector<PakpeelRun> cases = {
+      {"plain", files, {"-l", "loop.pak"}, "", "", 0,
+       {{"loop.pak", archive + fx::kPakpeelBanner + plain}}},
+      {"verbose", files, {"-lv", "loop.pak"}, "", "", 0,
+       {{"loop.pak", archive + fx::kPakpeelBanner + verbose}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, script, c.args); });
+
+  // From a pipe, whose size cannot be told, the walk goes on to its end; the
+  // directory comes right after the header, as a pipe cannot seek back.
+  const std::string small = fx::pack_header("PACK", 12, 128) +
+                            fx::pack_entry("maps/e1m1.bsp", 12, 0) +
+                            fx::pack_entry("progs.dat", 12, 0);
+  expect_run({"archive from a pipe", {{"pak0.pak", small}}, {"-l", "/dev/stdin"},
+              fx::kPakpeelBanner + "  maps/e1m1.bsp\n  progs.dat\n", "", 0, {}},
+             [&](const fx::TempDir& dir) {
+               return run_in_shell(dir, "cat pak0.pak | \"$0\" \"$@\"", {"-l", "/dev/stdin"});
+             });
 }
 
 }  // namespace
