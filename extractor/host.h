@@ -25,4 +25,10 @@ bool is_terminal(std::FILE* stream);
 // pipe, a terminal, a device) and its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file opened later takes its number and receives
+// what is meant for standard output or error. Nothing to do on Windows,
+// where the C runtime guards the standard streams itself.
+void guard_standard_descriptors();
+
 }  // namespace host

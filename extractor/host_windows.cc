@@ -52,4 +52,6 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
+void guard_standard_descriptors() {}
+
 }  // namespace host

@@ -75,6 +75,7 @@ void report_error(std::int16_t code, const char* name) {
 }
 
 int main(int argc, char* argv[]) {
+  host::guard_standard_descriptors();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
   // keeps its line buffering, and is shown names it can display safely.

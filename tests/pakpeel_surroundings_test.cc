@@ -1,5 +1,6 @@
 // pakpeel in unusual surroundings, run end to end: standard output that
-// fails or is a terminal, and an archive that receives its own listing.
+// fails or is a terminal, an archive that receives its own listing, and
+// standard descriptors closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -219,6 +220,51 @@ TEST(PakpeelOwnArchive, NeverReadsItsOwnListingBack) {
              [&](const fx::TempDir& dir) {
                return run_in_shell(dir, "cat pak0.pak | \"$0\" \"$@\"", {"-l", "/dev/stdin"});
              });
+}
+
+// Bytes that differ from block to block, so that a misplaced block shows.
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
+  return bytes;
+}
+
+// The archive, opened while standard input is closed, must not become
+// standard input, nor the member's file standard error: the error message
+// would land in the file.
+TEST(PakpeelClosedDescriptors, KeepFilesOffTheStandardDescriptors) {
+  if (fx::windows()) GTEST_SKIP() << "Wine starts programs with standard descriptors of its own";
+  // A member that claims 1300 bytes and has 1100: two whole blocks arrive.
+  const auto position = static_cast<std::int32_t>(fx::kPackHeaderSize + fx::kPackEntrySize);
+  const std::string short_member =
+      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize),
+                      static_cast<std::int32_t>(fx::kPackEntrySize)) +
+      fx::pack_entry("short.bin", position, 1300) + pattern(1100);
+  const fx::Files files{{"pak0.pak", kArchive}, {"short.pak", short_member}};
+  struct Case {
+    PakpeelRun run;
+    std::vector<int> closed;
+  };
+  const std::string& banner = fx::kPakpeelBanner;
+  const std::vector<Case> cases = {
+      {{"short member, no input or error", files, {"-xshort.bin", "short.pak"}, banner, "", 1,
+        {{"short.bin", pattern(1024)}}},
+       {0, 2}},
+      {{"extraction, nothing open", files, {"-xe1m1.bsp", "pak0.pak"}, "", "", 0,
+        {{"e1m1.bsp", "map data"}}},
+       {0, 1, 2}},
+      {{"extraction, no output", files, {"-xprogs.dat", "pak0.pak"}, "", "", 0,
+        {{"progs.dat", "progs"}}},
+       {1}},
+      {{"listing, no output", files, {"-lv", "pak0.pak"}, "", "", 0, {}}, {1}},
+      {{"no such member, no error", files, {"-xmissing", "pak0.pak"}, banner, "", 1, {}}, {2}},
+  };
+  for (const Case& c : cases)
+    expect_run(c.run, [&](const fx::TempDir& dir) {
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.run.args.begin(), c.run.args.end());
+      return fx::run_with(dir.path(), argv, fx::RunSetup{false, c.closed});
+    });
 }
 
 }  // namespace
