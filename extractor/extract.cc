@@ -15,10 +15,12 @@ constexpr std::size_t COPY_BLOCK_SIZE = 512;
 constexpr std::size_t BLOCKS_PER_READ = 1024;
 
 // Creates or empties the output file, refusing names that cannot be a file
-// here and the archive itself, which would be emptied before it is read.
+// here (a Windows device name among them: its bytes would go to the device)
+// and the archive itself, which would be emptied before it is read.
 std::FILE* open_output_file(std::FILE* archive, const char* output_name) {
   const bool names_a_file = output_name[0] != '\0' && std::strcmp(output_name, ".") != 0 &&
-                            std::strcmp(output_name, "..") != 0;
+                            std::strcmp(output_name, "..") != 0 &&
+                            !host::is_device_name(output_name);
   if (!names_a_file || host::is_same_file(archive, output_name))
     report_error(ERROR_CANNOT_OPEN, output_name);
 

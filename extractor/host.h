@@ -21,6 +21,12 @@ bool is_same_file(std::FILE* stream, const char* path);
 // True when `stream` writes to a terminal.
 bool is_terminal(std::FILE* stream);
 
+// True when `file_name` (no directory part) names a device rather than a
+// file: on Windows "nul", "con", "aux", "prn", "com1"-"com9" and
+// "lpt1"-"lpt9" in any letter case, also with an extension or trailing dots
+// or spaces. On POSIX these are ordinary names.
+bool is_device_name(const char* file_name);
+
 // Size in bytes of the open file, or -1 when it is not a regular file (a
 // pipe, a terminal, a device) and its size cannot be told.
 std::int64_t file_size(std::FILE* stream);

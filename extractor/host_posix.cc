@@ -20,6 +20,8 @@ bool is_same_file(std::FILE* stream, const char* path) {
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+bool is_device_name(const char*) { return false; }
+
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -1,8 +1,8 @@
 // What only the Windows pakpeel does: members whose names hold Windows path
-// syntax still land in the current directory. Skipped unless the programs
-// under test are the Windows ones (see tests/support/wine-test); the other
-// Windows cases (pak0.pak, maps through Wine's cmd.exe and lumpgrab.exe) run
-// with the common tests.
+// syntax still land in the current directory, and device names are refused.
+// Skipped unless the programs under test are the Windows ones (see
+// tests/support/wine-test); the other Windows cases (pak0.pak, maps through
+// Wine's cmd.exe and lumpgrab.exe) run with the common tests.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,5 +66,69 @@ INSTANTIATE_TEST_SUITE_P(
         MemberName{"ParentLevel", "..\\e1m6.bsp", "e1m6.bsp", "e1m6.bsp"},
         MemberName{"DriveThenParent", "C:..", "..", ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Windows device names: a file of such a name would be the device itself,
+// so pakpeel refuses it as a base name and lumpgrab as any level of a path.
+struct DeviceName {
+  const char* label;
+  const char* stored;     // the member's name in the archive
+  const char* requested;  // what follows -x
+  const char* base;       // the base name that pakpeel refuses
+};
+
+void PrintTo(const DeviceName& c, std::ostream* out) { *out << c.stored; }
+
+class WindowsDeviceNames : public testing::TestWithParam<DeviceName> {};
+
+TEST_P(WindowsDeviceNames, AreRefusedByPakpeel) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const DeviceName& c = GetParam();
+  const std::string pack = fx::make_pack({{c.stored, "member bytes\n"}});
+  fx::TempDir dir;
+  fx::write_file(dir / "work/test.pak", pack);
+
+  const fx::RunResult r =
+      fx::run(dir / "work", {fx::tool("pakpeel"), std::string("-x") + c.requested, "test.pak"});
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "PAKPEEL 1.01.\n");
+  EXPECT_EQ(r.err, std::string("Cannot open packfile '") + c.base + "'!\n");
+  const std::map<std::string, std::string> expected = {{"work", "<dir>"}, {"work/test.pak", pack}};
+  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsDeviceNames,
+    testing::Values(DeviceName{"Nul", "sound/nul", "nul", "nul"},
+                    DeviceName{"NulByWholeName", "sound/nul", "sound/nul", "nul"},
+                    DeviceName{"Extension", "nul.txt", "nul.txt", "nul.txt"},
+                    DeviceName{"MixedCaseExtension", "maps/Con.bsp", "Con.bsp", "Con.bsp"},
+                    DeviceName{"TrailingDot", "aux.", "aux.", "aux."},
+                    DeviceName{"TrailingSpaces", "gfx/PRN  ", "PRN  ", "PRN  "},
+                    DeviceName{"SpaceBeforeExtension", "lpt9 .txt", "lpt9 .txt", "lpt9 .txt"},
+                    DeviceName{"Com1", "com1", "com1", "com1"},
+                    DeviceName{"Com9", "x/COM9.dat", "COM9.dat", "COM9.dat"},
+                    DeviceName{"Lpt1", "Lpt1", "Lpt1", "Lpt1"},
+                    DeviceName{"AfterBackslash", "maps\\con", "con", "con"},
+                    DeviceName{"AfterDrive", "C:aux.wav", "aux.wav", "aux.wav"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names that only look like devices are files.
+TEST(WindowsDeviceLookalikes, AreFiles) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  for (const std::string name : {"nulx", "console.bsp", "com10", "lpt", "prn_.txt", "auxiliary"}) {
+    SCOPED_TRACE(name);
+    const std::string pack = fx::make_pack({{"dir/" + name, "member bytes\n"}});
+    fx::TempDir dir;
+    fx::write_file(dir / "test.pak", pack);
+    const fx::RunResult r = fx::run(dir.path(), {fx::tool("pakpeel"), "-x" + name, "test.pak"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "PAKPEEL 1.01.\nFile 'dir/" + name + "' extracted to '" + name + "'\n");
+    EXPECT_EQ(r.err, "");
+    const std::map<std::string, std::string> expected = {{"test.pak", pack},
+                                                         {name, "member bytes\n"}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
 
 }  // namespace
