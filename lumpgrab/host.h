@@ -13,6 +13,12 @@ namespace host {
 // this is always empty there.
 std::string other_case(const std::string& path);
 
+// True when `level` (one level of a path) names a device rather than a
+// file or directory: on Windows "nul", "con", "aux", "prn", "com1"-"com9"
+// and "lpt1"-"lpt9" in any letter case, also with an extension or trailing
+// dots or spaces. On POSIX these are ordinary names.
+bool is_device_name(const std::string& level);
+
 // Size of an open file in bytes, or -1 when it cannot be told.
 std::int64_t file_size(std::FILE* stream);
 

@@ -30,6 +30,8 @@ std::string other_case(const std::string& path) {
   return best.empty() ? "" : prefix + best;
 }
 
+bool is_device_name(const std::string&) { return false; }
+
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -4,11 +4,24 @@
 #include <io.h>
 
 #include "host.h"
+#include "names.h"
 
 namespace host {
 
 // Windows file names ignore letter case: the exact open has found any match.
 std::string other_case(const std::string&) { return ""; }
+
+bool is_device_name(const std::string& level) {
+  // Windows reads a device name in what comes before the first '.', with
+  // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
+  std::string stem = level.substr(0, level.find('.'));
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  for (const char* device : {"nul", "con", "aux", "prn"})
+    if (same_ignoring_case(stem, device)) return true;
+  return stem.size() == 4 && (same_ignoring_case(stem.substr(0, 3), "com") ||
+                              same_ignoring_case(stem.substr(0, 3), "lpt")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
 
 std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(_filelengthi64(_fileno(stream)));

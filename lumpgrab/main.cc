@@ -82,15 +82,16 @@ std::int32_t get_i32(const unsigned char* bytes) {
 }
 
 // True when `path` names something strictly below the current directory:
-// relative, '/'-separated levels that are neither empty, "." nor "..", with
-// no backslash and no colon (a drive prefix or, on Windows, a file stream).
+// relative, '/'-separated levels that are neither empty, "." nor "..", nor a
+// device (on Windows, where "nul" or "con" is no file), with no backslash
+// and no colon (a drive prefix or, on Windows, a file stream).
 bool stays_below(const std::string& path) {
   if (path.find('\\') != std::string::npos || path.find(':') != std::string::npos) return false;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
     const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (level.empty() || level == "." || level == "..") return false;
+    if (level.empty() || level == "." || level == ".." || host::is_device_name(level)) return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }

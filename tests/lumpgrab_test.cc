@@ -175,6 +175,26 @@ TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
   }
 }
 
+// Names that Windows keeps for devices are ordinary elsewhere (the Windows
+// refusal is tested in windows_test.cc).
+TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
+  if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
+  const std::vector<std::string> paths = {"sound/nul", "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux."};
+  std::vector<fx::PackMember> members;
+  for (const std::string& p : paths) members.push_back({p, "bytes of " + p});
+  put("PAK0.PAK", fx::make_pack(members));
+  Files expected = files();
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    const fx::RunResult r = grab({"PAK0.PAK", "-e", p});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expected["id1/" + p] = "bytes of " + p;
+  }
+  expected["id1/sound"] = expected["id1/nul.txt"] = expected["id1/maps"] = "<dir>";
+  EXPECT_EQ(files(), expected);
+}
+
 TEST_F(Lumpgrab, RefusesBrokenPacksAndMissingMembers) {
   const std::string good = fx::make_pack({{"maps/e1m1.bsp", data(100, 1)}});
   const std::int32_t good_size = static_cast<std::int32_t>(good.size());

@@ -1,5 +1,6 @@
-// What only the Windows pakpeel does: members whose names hold Windows path
-// syntax still land in the current directory, and device names are refused.
+// What only the Windows pakpeel and lumpgrab do: members whose names hold
+// Windows path syntax still land in the current directory, and device names
+// are refused.
 // Skipped unless the programs under test are the Windows ones (see
 // tests/support/wine-test); the other Windows cases (pak0.pak, maps through
 // Wine's cmd.exe and lumpgrab.exe) run with the common tests.
@@ -127,6 +128,29 @@ TEST(WindowsDeviceLookalikes, AreFiles) {
     EXPECT_EQ(r.err, "");
     const std::map<std::string, std::string> expected = {{"test.pak", pack},
                                                          {name, "member bytes\n"}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
+// lumpgrab refuses a path with a device name at any level, as it refuses
+// other paths that do not stay below the current directory.
+TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const std::vector<std::string> paths = {"sound/nul", "NUL",       "nul.txt/e1m1.bsp",
+                                          "maps/Con.bsp", "aux.",   "gfx/prn  ",
+                                          "COM1/x.wav",   "lpt9 .txt"};
+  std::vector<fx::PackMember> members;
+  for (const std::string& path : paths) members.push_back({path, "member bytes\n"});
+  const std::string pack = fx::make_pack(members);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    fx::TempDir dir;
+    fx::write_file(dir / "id1/PAK0.PAK", pack);
+    const fx::RunResult r = fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lumpgrab: refused '" + path + "': it must stay below the current directory\n");
+    const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
     EXPECT_EQ(fx::snapshot(dir.path()), expected);
   }
 }
