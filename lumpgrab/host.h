@@ -32,4 +32,9 @@ bool remove_directory(const std::string& path);
 // Renames the file `from` to `to`, replacing a file already named `to`.
 bool replace_file(const std::string& from, const std::string& to);
 
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file opened later takes its number. Nothing to do on
+// Windows, where the C runtime guards the standard streams itself.
+void guard_standard_descriptors();
+
 }  // namespace host

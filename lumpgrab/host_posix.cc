@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,13 @@ bool remove_directory(const std::string& path) { return rmdir(path.c_str()) == 0
 
 bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void guard_standard_descriptors() {
+  // open() takes the lowest free number, and the lower ones are open by
+  // then, so each opens on the descriptor it fills.
+  for (int descriptor = 0; descriptor <= 2; ++descriptor)
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
 }  // namespace host

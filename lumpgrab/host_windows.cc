@@ -44,4 +44,6 @@ bool replace_file(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+void guard_standard_descriptors() {}
+
 }  // namespace host

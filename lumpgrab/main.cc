@@ -236,6 +236,7 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::guard_standard_descriptors();
   if (argc != 4 || std::strcmp(argv[2], "-e") != 0) {
     std::fputs(USAGE, stderr);
     return FAILURE;

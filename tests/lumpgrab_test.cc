@@ -297,6 +297,40 @@ TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
   EXPECT_EQ(fx::read_file(at("maps/e1m2.bsp")), data(100, 2));
 }
 
+// Started with standard descriptors closed, lumpgrab must not let the pack
+// or the member's file take their numbers.
+TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
+  if (fx::windows()) GTEST_SKIP() << "Wine starts programs with standard descriptors of its own";
+  const std::string map = data(40000, 1);
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
+  put("PAK0.PAK", pack);
+  struct Case {
+    std::vector<int> closed;
+    std::string path;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{0, 1, 2}, "maps/e1m1.bsp", 0, "", ""},
+      {{0, 2}, "maps/e1m1.bsp", 0, "Extracted 'maps/e1m1.bsp' (40000 bytes)\n", ""},
+      {{0, 1}, "maps/missing.bsp", 1, "", "lumpgrab: no member 'maps/missing.bsp' in 'PAK0.PAK'\n"},
+  };
+  const Files expected = {{"id1", "<dir>"},
+                          {"id1/PAK0.PAK", pack},
+                          {"id1/maps", "<dir>"},
+                          {"id1/maps/e1m1.bsp", map}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " with " + ::testing::PrintToString(c.closed) + " closed");
+    const fx::RunResult r = fx::run_with(
+        tmp_ / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", c.path}, fx::RunSetup{false, c.closed});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(files(), expected);
+  }
+}
+
 TEST_F(Lumpgrab, PrintsUsageForAnyOtherCommandLine) {
   put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", "map"}}));
   const std::vector<std::vector<std::string>> command_lines = {
