@@ -19,6 +19,13 @@ std::string other_case(const std::string& path);
 // dots or spaces. On POSIX these are ordinary names.
 bool is_device_name(const std::string& level);
 
+// The name of an existing directory in `parent` (empty for the current
+// directory) that equals `name` ignoring letter case: `name` itself when it
+// is a directory, else the first such name in byte order. Other files do
+// not count. Empty when there is none, and always where the file system
+// itself ignores letter case, as `name` finds the directory there.
+std::string existing_directory(const std::string& parent, const std::string& name);
+
 // Size of an open file in bytes, or -1 when it cannot be told.
 std::int64_t file_size(std::FILE* stream);
 

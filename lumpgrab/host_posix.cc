@@ -33,6 +33,27 @@ std::string other_case(const std::string& path) {
 
 bool is_device_name(const std::string&) { return false; }
 
+std::string existing_directory(const std::string& parent, const std::string& name) {
+  const std::string prefix = parent.empty() ? "" : parent + "/";
+  auto is_directory = [&](const std::string& entry) {
+    struct stat st;
+    return stat((prefix + entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  if (is_directory(name)) return name;
+
+  std::string best;
+  if (DIR* d = opendir(parent.empty() ? "." : parent.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string candidate = e->d_name;
+      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
+          is_directory(candidate))
+        best = candidate;
+    }
+    closedir(d);
+  }
+  return best;
+}
+
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

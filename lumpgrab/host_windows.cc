@@ -23,6 +23,9 @@ bool is_device_name(const std::string& level) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+// The file system finds a directory by any letter case of its name.
+std::string existing_directory(const std::string&, const std::string&) { return ""; }
+
 std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(_filelengthi64(_fileno(stream)));
 }

@@ -165,19 +165,34 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   return 0;
 }
 
-// Creates the missing directories leading to `path`, recording the ones it
-// made in `created` (outermost first).
-bool make_parents(const std::string& path, std::vector<std::string>* created, std::string* failed) {
+// Finds or creates each directory leading to `path`, level by level. An
+// existing directory whose name differs from a level only in letter case is
+// taken as it is (a game copied from a CD holds MAPS/), so only levels with
+// no such directory are created, as `path` spells them. Sets `on_disk` to
+// `path` with its directories as spelt on disk, and records the directories
+// it made in `created` (outermost first).
+bool make_parents(const std::string& path, std::string* on_disk, std::vector<std::string>* created,
+                  std::string* failed) {
+  std::string parent;
+  std::size_t start = 0;
   for (std::size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    bool made = false;
-    if (!host::make_directory(dir, &made)) {
-      *failed = dir;
-      return false;
+       slash = path.find('/', start)) {
+    const std::string level = path.substr(start, slash - start);
+    const std::string existing = host::existing_directory(parent, level);
+    const std::string dir =
+        (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
+    if (existing.empty()) {
+      bool made = false;
+      if (!host::make_directory(dir, &made)) {
+        *failed = dir;
+        return false;
+      }
+      if (made) created->push_back(dir);
     }
-    if (made) created->push_back(dir);
+    parent = dir;
+    start = slash + 1;
   }
+  *on_disk = (parent.empty() ? "" : parent + "/") + path.substr(start);
   return true;
 }
 
@@ -211,18 +226,19 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 
   std::vector<std::string> created;
   std::string failed_dir;
-  if (!make_parents(path, &created, &failed_dir)) {
+  std::string on_disk;
+  if (!make_parents(path, &on_disk, &created, &failed_dir)) {
     remove_directories(created);
     return refuse("cannot create directory " + quoted(failed_dir));
   }
 
-  const std::string temporary = path + TEMPORARY_SUFFIX;
+  const std::string temporary = on_disk + TEMPORARY_SUFFIX;
   File out(std::fopen(temporary.c_str(), "wb"));
   CopyResult result = CopyResult::WRITE_FAILED;
   if (out.get()) {
     result = copy_and_close(pack, &out, member.size);
     out.reset(nullptr);
-    if (result == CopyResult::DONE && !host::replace_file(temporary, path))
+    if (result == CopyResult::DONE && !host::replace_file(temporary, on_disk))
       result = CopyResult::WRITE_FAILED;
     if (result != CopyResult::DONE) std::remove(temporary.c_str());
   }
