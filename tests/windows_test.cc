@@ -1,13 +1,15 @@
 // What only the Windows pakpeel and lumpgrab do: members whose names hold
 // Windows path syntax still land in the current directory, and device names
-// are refused.
+// are refused; and pakpeel's output redirected by a shell, as on Linux.
 // Skipped unless the programs under test are the Windows ones (see
 // tests/support/wine-test); the other Windows cases (pak0.pak, maps through
 // Wine's cmd.exe and lumpgrab.exe) run with the common tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,64 @@ TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "lumpgrab: refused '" + path + "': it must stay below the current directory\n");
     const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
+// Runs the Windows pakpeel in `dir` through /bin/sh, where `script` runs
+// "$@" (the runner, the program and `args`) with its output redirected.
+// The output arrives as the program wrote it, line ends "\r\n".
+fx::RunResult run_in_shell(const fx::TempDir& dir, const std::string& script,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/bin/sh", "-c", script, "sh"};
+  const char* runner = std::getenv("GLEANERY_RUNNER");
+  std::istringstream words(runner ? runner : "");
+  for (std::string word; words >> word;) argv.push_back(word);
+  argv.push_back(fx::tool("pakpeel"));
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fx::run(dir.path(), argv);
+}
+
+// "pakpeel -lv loop.pak >> loop.pak" ends: the directory walk stops at the
+// size the archive had when it was opened. The file size limit (2 MiB) ends
+// a walk that reads its own listing back with a write error.
+TEST(WindowsPakpeelOutput, NeverReadsItsOwnListingBack) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  // More listing than one output block, so that part of it is appended
+  // while the directory is still being read.
+  std::vector<fx::PackMember> members;
+  std::string verbose;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "sound/ambience/a-rather-long-name-" + std::to_string(i) + ".wav";
+    members.push_back({name, ""});
+    verbose += "          0 0x0000000C " + name + "\r\n";
+  }
+  const std::string archive = fx::make_pack(members);
+  fx::TempDir dir;
+  fx::write_file(dir / "loop.pak", archive);
+  const fx::RunResult r = run_in_shell(dir, "trap '' XFSZ; ulimit -f 4096; exec \"$@\" >> loop.pak",
+                                       {"-lv", "loop.pak"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::map<std::string, std::string> expected = {
+      {"loop.pak", archive + "PAKPEEL 1.01.\r\n" + verbose}};
+  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+}
+
+TEST(WindowsPakpeelOutput, ReportsAnOutputDeviceThatIsFull) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const std::string archive = fx::make_pack({{"maps/e1m1.bsp", "map data"}});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-lv", "pak0.pak"}, std::vector<std::string>{"pak0.pak"}}) {
+    SCOPED_TRACE(args[0]);
+    fx::TempDir dir;
+    fx::write_file(dir / "pak0.pak", archive);
+    const fx::RunResult r = run_in_shell(dir, "exec \"$@\" > /dev/full", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot write to standard output!\r\n");
+    const std::map<std::string, std::string> expected = {{"pak0.pak", archive}};
     EXPECT_EQ(fx::snapshot(dir.path()), expected);
   }
 }
