@@ -44,7 +44,7 @@ char* put_name(const char* name, std::size_t length, bool for_terminal, char* ou
 }
 
 void print_usage() {
-  if (std::fputs(
+  const int written = std::fputs(
       "  Quake .PAK file extractor.\n"
       "\n"
       "  Usage: PAKPEEL [options] PACKFILE\n"
@@ -54,8 +54,8 @@ void print_usage() {
       "\n"
       "  Written by the Gleanery developers.\n"
       "\n",
-      stdout) == EOF)
-    report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+      stdout);
+  if (written == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
 void report_error(std::int16_t code, const char* name) {
@@ -75,6 +75,7 @@ void report_error(std::int16_t code, const char* name) {
 }
 
 int main(int argc, char* argv[]) {
+  // Before any file is opened, so that none takes a standard descriptor.
   host::guard_standard_descriptors();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
