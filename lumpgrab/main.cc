@@ -91,7 +91,8 @@ bool stays_below(const std::string& path) {
   for (;;) {
     const std::size_t slash = path.find('/', start);
     const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (level.empty() || level == "." || level == ".." || host::is_device_name(level)) return false;
+    if (level.empty() || level == "." || level == ".." || host::is_device_name(level))
+      return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }
