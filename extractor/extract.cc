@@ -15,10 +15,12 @@ constexpr std::size_t COPY_BLOCK_SIZE = 512;
 constexpr std::size_t BLOCKS_PER_READ = 1024;
 
 // Creates or empties the output file, refusing names that cannot be a file
-// here and the archive itself, which would be emptied before it is read.
+// here (a Windows device name among them: its bytes would go to the device)
+// and the archive itself, which would be emptied before it is read.
 std::FILE* open_output_file(std::FILE* archive, const char* output_name) {
   const bool names_a_file = output_name[0] != '\0' && std::strcmp(output_name, ".") != 0 &&
-                            std::strcmp(output_name, "..") != 0;
+                            std::strcmp(output_name, "..") != 0 &&
+                            !host::is_device_name(output_name);
   if (!names_a_file || host::is_same_file(archive, output_name))
     report_error(ERROR_CANNOT_OPEN, output_name);
 
@@ -37,14 +39,14 @@ void write_bytes(const unsigned char* bytes, std::size_t count, std::FILE* outpu
 
 }  // namespace
 
-void extract_member(std::FILE* archive, std::int32_t directory_offset,
-                    const char* requested_name) {
+void extract_member(const Archive& pack, const char* requested_name, bool for_terminal) {
   if (requested_name[0] == '\0') report_error(ERROR_NO_FILENAME, "");
 
+  std::FILE* const archive = pack.stream;
   static DirectoryWalk walk;
   PackDirEntry entry{};
   bool found = false;
-  if (start_directory_walk(&walk, archive, directory_offset))
+  if (start_directory_walk(&walk, archive, pack.directory_offset, pack.size_at_open))
     while (!found && read_next_entry(&walk, &entry)) found = entry_matches(entry, requested_name);
   if (!found) report_error(ERROR_NO_SUCH_MEMBER, requested_name);
 
@@ -79,5 +81,11 @@ void extract_member(std::FILE* archive, std::int32_t directory_offset,
   // Nothing is buffered, but some file systems report a failed write only
   // when the file is closed.
   if (std::fclose(output) != 0) report_error(ERROR_CANNOT_WRITE, output_name);
-  std::printf("File '%s' extracted to '%s'\n", entry.name, output_name);
+
+  char shown_name[PACK_NAME_SIZE + 1];
+  char shown_output_name[PACK_NAME_SIZE + 1];
+  *put_name(entry.name, entry.name_length, for_terminal, shown_name) = '\0';
+  *put_name(output_name, std::strlen(output_name), for_terminal, shown_output_name) = '\0';
+  if (std::printf("File '%s' extracted to '%s'\n", shown_name, shown_output_name) < 0)
+    report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }

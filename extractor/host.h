@@ -1,6 +1,7 @@
 // The extractor's host layer: the few things that differ between platforms.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace host {
@@ -19,5 +20,21 @@ bool is_same_file(std::FILE* stream, const char* path);
 
 // True when `stream` writes to a terminal.
 bool is_terminal(std::FILE* stream);
+
+// True when `file_name` (no directory part) names a device rather than a
+// file: on Windows "nul", "con", "aux", "prn", "com1"-"com9" and
+// "lpt1"-"lpt9" in any letter case, also with an extension or trailing dots
+// or spaces. On POSIX these are ordinary names.
+bool is_device_name(const char* file_name);
+
+// Size in bytes of the open file, or -1 when it is not a regular file (a
+// pipe, a terminal, a device) and its size cannot be told.
+std::int64_t file_size(std::FILE* stream);
+
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file opened later takes its number and receives
+// what is meant for standard output or error. Nothing to do on Windows,
+// where the C runtime guards the standard streams itself.
+void guard_standard_descriptors();
 
 }  // namespace host

@@ -4,12 +4,18 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host.h"
 
 namespace host {
 
 namespace {
+
+constexpr std::size_t DEVICE_NAME_MAX_SIZE = 4;
+
+// Lower case of an ASCII letter, other bytes unchanged.
+char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The volume and file index that identify an open file.
 bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
@@ -44,5 +50,29 @@ bool is_same_file(std::FILE* stream, const char* path) {
 }
 
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+bool is_device_name(const char* file_name) {
+  // Windows reads a device name in what comes before the first '.', with
+  // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
+  std::size_t length = std::strcspn(file_name, ".");
+  while (length > 0 && file_name[length - 1] == ' ') --length;
+  if (length < 3 || length > DEVICE_NAME_MAX_SIZE) return false;
+  char stem[DEVICE_NAME_MAX_SIZE + 1] = {};
+  for (std::size_t i = 0; i < length; ++i) stem[i] = fold_case(file_name[i]);
+  if (length == 3)
+    return std::strcmp(stem, "nul") == 0 || std::strcmp(stem, "con") == 0 ||
+           std::strcmp(stem, "aux") == 0 || std::strcmp(stem, "prn") == 0;
+  return (std::strncmp(stem, "com", 3) == 0 || std::strncmp(stem, "lpt", 3) == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::int64_t file_size(std::FILE* stream) {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  LARGE_INTEGER size;
+  if (GetFileType(file) != FILE_TYPE_DISK || GetFileSizeEx(file, &size) == 0) return -1;
+  return static_cast<std::int64_t>(size.QuadPart);
+}
+
+void guard_standard_descriptors() {}
 
 }  // namespace host

@@ -22,26 +22,27 @@ struct Lines {
     return text + length;
   }
   void flush() {
-    std::fwrite(text, 1, length, stdout);
+    write_output(text, length);
     length = 0;
   }
 };
 
-char* put_name_line_end(const PackDirEntry& entry, char* out) {
-  std::memcpy(out, entry.name, entry.name_length);
-  out[entry.name_length] = '\n';
-  return out + entry.name_length + 1;
+char* put_name_line_end(const PackDirEntry& entry, bool for_terminal, char* out) {
+  char* const end = put_name(entry.name, entry.name_length, for_terminal, out);
+  *end = '\n';
+  return end + 1;
 }
 
 // "  %s\n" with the name.
-void add_plain_line(const PackDirEntry& entry, Lines* lines) {
+void add_plain_line(const PackDirEntry& entry, bool for_terminal, Lines* lines) {
   char* const line = lines->room();
   line[0] = line[1] = ' ';
-  lines->length += static_cast<std::size_t>(put_name_line_end(entry, line + 2) - line);
+  char* const end = put_name_line_end(entry, for_terminal, line + 2);
+  lines->length += static_cast<std::size_t>(end - line);
 }
 
 // "  %9ld 0x%08lX %s\n" with the size, the position and the name.
-void add_verbose_line(const PackDirEntry& entry, Lines* lines) {
+void add_verbose_line(const PackDirEntry& entry, bool for_terminal, Lines* lines) {
   char digits[11];
   char* first = digits + sizeof digits;
   const bool negative = entry.size < 0;
@@ -67,22 +68,23 @@ void add_verbose_line(const PackDirEntry& entry, Lines* lines) {
   const auto bits = static_cast<std::uint32_t>(entry.position);
   for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789ABCDEF"[(bits >> shift) & 0xF];
   *out++ = ' ';
-  lines->length += static_cast<std::size_t>(put_name_line_end(entry, out) - line);
+  lines->length += static_cast<std::size_t>(put_name_line_end(entry, for_terminal, out) - line);
 }
 
 }  // namespace
 
-void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text) {
+void list_directory(const Archive& archive, const char* option_text, bool for_terminal) {
   const bool verbose = option_text[0] == 'v';
   static DirectoryWalk walk;
   static Lines lines;
-  if (!start_directory_walk(&walk, archive, directory_offset)) return;
+  if (!start_directory_walk(&walk, archive.stream, archive.directory_offset, archive.size_at_open))
+    return;
   PackDirEntry entry;
   while (read_next_entry(&walk, &entry)) {
     if (verbose) {
-      add_verbose_line(entry, &lines);
+      add_verbose_line(entry, for_terminal, &lines);
     } else {
-      add_plain_line(entry, &lines);
+      add_plain_line(entry, for_terminal, &lines);
     }
   }
   lines.flush();

@@ -1,6 +1,7 @@
 // PAKPEEL's driver: the command line, the archive check and the dispatch to
 // the listing or the extraction, plus the usage text and the error reporter.
 #include <cstdlib>
+#include <cstring>
 
 #include "host.h"
 #include "pack.h"
@@ -14,10 +15,36 @@ constexpr int EXIT_STATUS_ERROR = 1;
 // Mode of a command line without an option argument.
 constexpr char DEFAULT_MODE_LETTER = 'l';
 
+// The printable ASCII bytes, which a terminal shows as themselves.
+constexpr unsigned char FIRST_SHOWN_BYTE = 0x20;
+constexpr unsigned char LAST_SHOWN_BYTE = 0x7E;
+
 }  // namespace
 
+void write_output(const char* bytes, std::size_t count) {
+  if (std::fwrite(bytes, 1, count, stdout) != count) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+}
+
+void finish_output() {
+  // The error flag catches a write lost earlier that returned no error, as a
+  // buffered one can.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
+}
+
+char* put_name(const char* name, std::size_t length, bool for_terminal, char* out) {
+  if (!for_terminal) {
+    std::memcpy(out, name, length);
+    return out + length;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    *out++ = byte >= FIRST_SHOWN_BYTE && byte <= LAST_SHOWN_BYTE ? name[i] : '?';
+  }
+  return out;
+}
+
 void print_usage() {
-  std::fputs(
+  const int written = std::fputs(
       "  Quake .PAK file extractor.\n"
       "\n"
       "  Usage: PAKPEEL [options] PACKFILE\n"
@@ -28,6 +55,7 @@ void print_usage() {
       "  Written by the Gleanery developers.\n"
       "\n",
       stdout);
+  if (written == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
 void report_error(std::int16_t code, const char* name) {
@@ -38,6 +66,7 @@ void report_error(std::int16_t code, const char* name) {
     case ERROR_NO_SUCH_MEMBER: std::fprintf(stderr, "File '%s' does not exist!\n", name); break;
     case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
     case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
+    case ERROR_CANNOT_WRITE_OUTPUT: std::fputs("Cannot write to standard output!\n", stderr); break;
     default: break;
   }
   // exit, not _Exit: whatever was written to open streams must reach the
@@ -46,11 +75,14 @@ void report_error(std::int16_t code, const char* name) {
 }
 
 int main(int argc, char* argv[]) {
+  // Before any file is opened, so that none takes a standard descriptor.
+  host::guard_standard_descriptors();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
-  // keeps its line buffering.
-  if (!host::is_terminal(stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::fputs("PAKPEEL 1.01.\n", stdout);
+  // keeps its line buffering, and is shown names it can display safely.
+  const bool for_terminal = host::is_terminal(stdout);
+  if (!for_terminal) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (std::fputs("PAKPEEL 1.01.\n", stdout) == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 
   // Either "-<mode><text> PACKFILE" or "PACKFILE" alone.
   char mode_letter = DEFAULT_MODE_LETTER;
@@ -59,6 +91,7 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && argv[1][0] == '-') {
     if (argc != 3) {
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
     }
     const char* option = argv[1];
@@ -68,6 +101,7 @@ int main(int argc, char* argv[]) {
   } else {
     if (argc != 2) {
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
     }
     archive_path = argv[1];
@@ -77,6 +111,8 @@ int main(int argc, char* argv[]) {
   std::FILE* archive = std::fopen(archive_path, "rb");
   if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
+  // Taken once, now: the directory walk ends here even if the file grows.
+  const std::int64_t archive_size = host::file_size(archive);
 
   unsigned char header_bytes[PACK_HEADER_SIZE];
   if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
@@ -84,15 +120,18 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
+  const Archive opened{archive, header.directory_offset, archive_size};
   switch (mode_letter) {
-    case 'l': list_directory(archive, header.directory_offset, option_text); break;
-    case 'x': extract_member(archive, header.directory_offset, option_text); break;
+    case 'l': list_directory(opened, option_text, for_terminal); break;
+    case 'x': extract_member(opened, option_text, for_terminal); break;
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();
+      finish_output();
       return EXIT_STATUS_SUCCESS;
   }
 
   std::fclose(archive);
+  finish_output();
   return EXIT_STATUS_SUCCESS;
 }

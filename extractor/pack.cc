@@ -38,12 +38,18 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
   entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
-bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset) {
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
+                          std::int64_t archive_size) {
   walk->archive = archive;
   walk->batch_count = 0;
   walk->next = 0;
   walk->at_end = directory_offset < 0;
+  walk->bounded = archive_size >= 0;
+  walk->entries_left = 0;
   if (walk->at_end) return false;
+  if (walk->bounded && archive_size > directory_offset)
+    walk->entries_left =
+        (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE);
   // An offset at or past the end is no error: the first read comes up short.
   std::fseek(archive, directory_offset, SEEK_SET);
   return true;
@@ -52,9 +58,13 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t 
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   if (walk->next == walk->batch_count) {
     if (walk->at_end) return false;
-    walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, DIRECTORY_BATCH, walk->archive);
+    std::size_t wanted = DIRECTORY_BATCH;
+    if (walk->bounded && walk->entries_left < static_cast<std::int64_t>(wanted))
+      wanted = static_cast<std::size_t>(walk->entries_left);
+    walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);
     walk->next = 0;
-    walk->at_end = walk->batch_count < DIRECTORY_BATCH;
+    walk->entries_left -= static_cast<std::int64_t>(walk->batch_count);
+    walk->at_end = walk->batch_count < wanted || (walk->bounded && walk->entries_left == 0);
     if (walk->batch_count == 0) return false;
   }
   decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);

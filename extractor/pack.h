@@ -10,7 +10,8 @@
 //        8     4  directory_length   length of the directory; never used
 //
 // Directory: entries of PACK_ENTRY_SIZE bytes each, from directory_offset to
-// the end of the file; a partial entry at the end is dropped.
+// the end of the file (as it was when opened); a partial entry at the end is
+// dropped.
 //   offset  size  field
 //        0    56  name               member path, levels separated by '/',
 //                                    NUL-terminated unless all 56 bytes are used
@@ -68,20 +69,30 @@ constexpr std::size_t DIRECTORY_BATCH = 64;
 // The walk over the directory: complete entries in directory order, from the
 // header's offset to the end of the file, read a batch at a time through the
 // archive's buffered stream. Memory does not depend on the number of members.
+//
+// Where the archive's size at open is known, the walk ends there, so that
+// anything written to the file since (a listing appended to the archive
+// itself) is never read back as entries. Otherwise it reads to the end of
+// the stream.
 struct DirectoryWalk {
   std::FILE* archive;
   unsigned char batch[DIRECTORY_BATCH * PACK_ENTRY_SIZE];
-  std::size_t batch_count;  // complete entries in the batch
-  std::size_t next;         // the next of them to hand out
-  bool at_end;              // the last read came up short
+  std::size_t batch_count;    // complete entries in the batch
+  std::size_t next;           // the next of them to hand out
+  bool at_end;                // the last read came up short, or reached the bound
+  bool bounded;               // the archive's size at open is known
+  std::int64_t entries_left;  // entries before that size still to be read, when bounded
 };
 
-// Positions `archive` at the start of its directory. False when the directory
-// is empty whatever the file holds (a negative offset).
-bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset);
+// Positions `archive` at the start of its directory; `archive_size` is its
+// size at open, or -1 when unknown. False when the directory is empty
+// whatever the file holds (a negative offset).
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
+                          std::int64_t archive_size);
 
 // Hands out the next complete entry. False at the end of the directory: a
-// read delivered no further complete entry (a partial one is dropped).
+// read delivered no further complete entry (a partial one is dropped), or
+// the archive's size at open is reached.
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry);
 
 // The member's file name: what follows the last '/' of `name` (all of it

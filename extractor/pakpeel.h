@@ -8,17 +8,40 @@
 #include <cstdio>
 
 // Codes of report_error, each with its fixed message.
-constexpr std::int16_t ERROR_CANNOT_OPEN = 0;      // "Cannot open packfile '%s'!"
-constexpr std::int16_t ERROR_NOT_PACKFILE = 1;     // "'%s' is not a Quake packfile!"
-constexpr std::int16_t ERROR_NO_FILENAME = 2;      // "No filename provided!"
-constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;   // "File '%s' does not exist!"
-constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;   // "Unexpected end of file!"
-constexpr std::int16_t ERROR_CANNOT_WRITE = 5;     // "Cannot write file '%s'!"
+constexpr std::int16_t ERROR_CANNOT_OPEN = 0;          // "Cannot open packfile '%s'!"
+constexpr std::int16_t ERROR_NOT_PACKFILE = 1;         // "'%s' is not a Quake packfile!"
+constexpr std::int16_t ERROR_NO_FILENAME = 2;          // "No filename provided!"
+constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;       // "File '%s' does not exist!"
+constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;       // "Unexpected end of file!"
+constexpr std::int16_t ERROR_CANNOT_WRITE = 5;         // "Cannot write file '%s'!"
+constexpr std::int16_t ERROR_CANNOT_WRITE_OUTPUT = 6;  // "Cannot write to standard output!"
 
 // Buffer of the archive stream, so that the small reads of the header and the
 // directory do not each cost a system call; also the size of the listing's
 // blocks.
 constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
+
+// The open archive as the operations read it.
+struct Archive {
+  std::FILE* stream;
+  std::int32_t directory_offset;
+  // Its size when it was opened, or -1 when that cannot be told (not a
+  // regular file).
+  std::int64_t size_at_open;
+};
+
+// Writes `count` bytes to standard output; a failed write ends the process.
+void write_output(const char* bytes, std::size_t count);
+
+// Writes out what standard output still holds and ends the process if
+// anything written to it was lost.
+void finish_output();
+
+// Copies `length` bytes of a member name to `out` and returns the end of the
+// copy. For a terminal every byte outside 0x20-0x7E becomes '?', so that a
+// name cannot carry control sequences to it; otherwise the name goes as
+// stored.
+char* put_name(const char* name, std::size_t length, bool for_terminal, char* out);
 
 // Writes the usage text to standard output.
 void print_usage();
@@ -28,11 +51,11 @@ void print_usage();
 [[noreturn]] void report_error(std::int16_t code, const char* name);
 
 // Lists the directory on standard output; verbose when `option_text` starts
-// with 'v'.
-void list_directory(std::FILE* archive, std::int32_t directory_offset, const char* option_text);
+// with 'v'. Names are shown as put_name() does with `for_terminal`.
+void list_directory(const Archive& archive, const char* option_text, bool for_terminal);
 
 // Copies the first member whose base name or whole name equals
 // `requested_name` into a file of the current directory named by its base
-// name, then reports it on standard output.
-void extract_member(std::FILE* archive, std::int32_t directory_offset,
-                    const char* requested_name);
+// name, then reports it on standard output, with the names shown as
+// put_name() does with `for_terminal`.
+void extract_member(const Archive& archive, const char* requested_name, bool for_terminal);

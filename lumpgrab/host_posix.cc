@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,29 @@ std::string other_case(const std::string& path) {
   return best.empty() ? "" : prefix + best;
 }
 
+bool is_device_name(const std::string&) { return false; }
+
+std::string existing_directory(const std::string& parent, const std::string& name) {
+  const std::string prefix = parent.empty() ? "" : parent + "/";
+  auto is_directory = [&](const std::string& entry) {
+    struct stat st;
+    return stat((prefix + entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  if (is_directory(name)) return name;
+
+  std::string best;
+  if (DIR* d = opendir(parent.empty() ? "." : parent.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string candidate = e->d_name;
+      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
+          is_directory(candidate))
+        best = candidate;
+    }
+    closedir(d);
+  }
+  return best;
+}
+
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -50,6 +74,13 @@ bool remove_directory(const std::string& path) { return rmdir(path.c_str()) == 0
 
 bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void guard_standard_descriptors() {
+  // open() takes the lowest free number, and the lower ones are open by
+  // then, so each opens on the descriptor it fills.
+  for (int descriptor = 0; descriptor <= 2; ++descriptor)
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
 }  // namespace host

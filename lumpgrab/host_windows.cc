@@ -4,11 +4,27 @@
 #include <io.h>
 
 #include "host.h"
+#include "names.h"
 
 namespace host {
 
 // Windows file names ignore letter case: the exact open has found any match.
 std::string other_case(const std::string&) { return ""; }
+
+bool is_device_name(const std::string& level) {
+  // Windows reads a device name in what comes before the first '.', with
+  // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
+  std::string stem = level.substr(0, level.find('.'));
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  for (const char* device : {"nul", "con", "aux", "prn"})
+    if (same_ignoring_case(stem, device)) return true;
+  return stem.size() == 4 && (same_ignoring_case(stem.substr(0, 3), "com") ||
+                              same_ignoring_case(stem.substr(0, 3), "lpt")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+// The file system finds a directory by any letter case of its name.
+std::string existing_directory(const std::string&, const std::string&) { return ""; }
 
 std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(_filelengthi64(_fileno(stream)));
@@ -30,5 +46,7 @@ bool remove_directory(const std::string& path) { return _rmdir(path.c_str()) == 
 bool replace_file(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+void guard_standard_descriptors() {}
 
 }  // namespace host

@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 12;
-constexpr std::size_t kMagicSize = 4;
-constexpr std::size_t kEntrySize = 64;
-constexpr std::size_t kNameSize = 56;
-constexpr std::size_t kCopyBlockSize = 16384;
-constexpr char kMagic[kMagicSize] = {'P', 'A', 'C', 'K'};
+constexpr std::size_t HEADER_SIZE = 12;
+constexpr std::size_t MAGIC_SIZE = 4;
+constexpr std::size_t ENTRY_SIZE = 64;
+constexpr std::size_t NAME_SIZE = 56;
+constexpr std::size_t COPY_BLOCK_SIZE = 16384;
+constexpr char MAGIC[MAGIC_SIZE] = {'P', 'A', 'C', 'K'};
 
 // The member is written under this suffix first and renamed into place.
-constexpr const char* kTemporarySuffix = ".lumpgrab-part";
+constexpr const char* TEMPORARY_SUFFIX = ".lumpgrab-part";
 
-constexpr int kFailure = 1;
+constexpr int FAILURE = 1;
 
-const char kUsage[] =
+const char USAGE[] =
     "usage: lumpgrab PACKFILE -e PATH\n"
     "Extracts the member PATH of the PACK archive PACKFILE to PATH below the\n"
     "current directory. Letter case is ignored in the member's name and in the\n"
@@ -39,7 +39,7 @@ const char kUsage[] =
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "lumpgrab: %s\n", message.c_str());
-  return kFailure;
+  return FAILURE;
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -82,15 +82,17 @@ std::int32_t get_i32(const unsigned char* bytes) {
 }
 
 // True when `path` names something strictly below the current directory:
-// relative, '/'-separated levels that are neither empty, "." nor "..", with
-// no backslash and no colon (a drive prefix or, on Windows, a file stream).
+// relative, '/'-separated levels that are neither empty, "." nor "..", nor a
+// device (on Windows, where "nul" or "con" is no file), with no backslash
+// and no colon (a drive prefix or, on Windows, a file stream).
 bool stays_below(const std::string& path) {
   if (path.find('\\') != std::string::npos || path.find(':') != std::string::npos) return false;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
     const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (level.empty() || level == "." || level == "..") return false;
+    if (level.empty() || level == "." || level == ".." || host::is_device_name(level))
+      return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }
@@ -127,14 +129,14 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   const std::int64_t file_size = host::file_size(pack);
   if (file_size < 0) return refuse("cannot read " + quoted(pack_name));
 
-  unsigned char header[kHeaderSize];
-  const std::size_t got = std::fread(header, 1, kHeaderSize, pack);
-  if (got != kHeaderSize && std::ferror(pack)) return refuse("cannot read " + quoted(pack_name));
-  if (got != kHeaderSize || std::memcmp(header, kMagic, kMagicSize) != 0)
+  unsigned char header[HEADER_SIZE];
+  const std::size_t got = std::fread(header, 1, HEADER_SIZE, pack);
+  if (got != HEADER_SIZE && std::ferror(pack)) return refuse("cannot read " + quoted(pack_name));
+  if (got != HEADER_SIZE || std::memcmp(header, MAGIC, MAGIC_SIZE) != 0)
     return refuse(quoted(pack_name) + " is not a PACK archive");
 
-  const std::int32_t directory_offset = get_i32(header + kMagicSize);
-  const std::int32_t directory_length = get_i32(header + kMagicSize + 4);
+  const std::int32_t directory_offset = get_i32(header + MAGIC_SIZE);
+  const std::int32_t directory_length = get_i32(header + MAGIC_SIZE + 4);
   if (directory_offset < 0 || directory_length < 0 ||
       std::int64_t{directory_offset} + directory_length > file_size)
     return refuse("the directory of " + quoted(pack_name) + " lies outside the file");
@@ -142,18 +144,18 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
     return refuse("cannot read " + quoted(pack_name));
 
   // A trailing part of an entry in the directory length is ignored.
-  const std::size_t entry_count = static_cast<std::size_t>(directory_length) / kEntrySize;
+  const std::size_t entry_count = static_cast<std::size_t>(directory_length) / ENTRY_SIZE;
   for (std::size_t i = 0; i < entry_count; ++i) {
-    unsigned char entry[kEntrySize];
-    if (std::fread(entry, 1, kEntrySize, pack) != kEntrySize)
+    unsigned char entry[ENTRY_SIZE];
+    if (std::fread(entry, 1, ENTRY_SIZE, pack) != ENTRY_SIZE)
       return refuse("cannot read " + quoted(pack_name));
-    const void* end = std::memchr(entry, '\0', kNameSize);
+    const void* end = std::memchr(entry, '\0', NAME_SIZE);
     if (!end) continue;  // an unterminated name matches nothing
     const std::string name(reinterpret_cast<const char*>(entry),
                            static_cast<const unsigned char*>(end) - entry);
     if (!same_ignoring_case(name, path)) continue;
-    member->position = get_i32(entry + kNameSize);
-    member->size = get_i32(entry + kNameSize + 4);
+    member->position = get_i32(entry + NAME_SIZE);
+    member->size = get_i32(entry + NAME_SIZE + 4);
     if (member->position < 0 || member->size < 0)
       return refuse("member " + quoted(path) + " has a negative position or size");
     if (std::int64_t{member->position} + member->size > file_size)
@@ -164,19 +166,34 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   return 0;
 }
 
-// Creates the missing directories leading to `path`, recording the ones it
-// made in `created` (outermost first).
-bool make_parents(const std::string& path, std::vector<std::string>* created, std::string* failed) {
+// Finds or creates each directory leading to `path`, level by level. An
+// existing directory whose name differs from a level only in letter case is
+// taken as it is (a game copied from a CD holds MAPS/), so only levels with
+// no such directory are created, as `path` spells them. Sets `on_disk` to
+// `path` with its directories as spelt on disk, and records the directories
+// it made in `created` (outermost first).
+bool make_parents(const std::string& path, std::string* on_disk, std::vector<std::string>* created,
+                  std::string* failed) {
+  std::string parent;
+  std::size_t start = 0;
   for (std::size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    bool made = false;
-    if (!host::make_directory(dir, &made)) {
-      *failed = dir;
-      return false;
+       slash = path.find('/', start)) {
+    const std::string level = path.substr(start, slash - start);
+    const std::string existing = host::existing_directory(parent, level);
+    const std::string dir =
+        (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
+    if (existing.empty()) {
+      bool made = false;
+      if (!host::make_directory(dir, &made)) {
+        *failed = dir;
+        return false;
+      }
+      if (made) created->push_back(dir);
     }
-    if (made) created->push_back(dir);
+    parent = dir;
+    start = slash + 1;
   }
+  *on_disk = (parent.empty() ? "" : parent + "/") + path.substr(start);
   return true;
 }
 
@@ -184,21 +201,21 @@ void remove_directories(const std::vector<std::string>& created) {
   for (auto dir = created.rbegin(); dir != created.rend(); ++dir) host::remove_directory(*dir);
 }
 
-enum class CopyResult { kDone, kReadFailed, kWriteFailed };
+enum class CopyResult { DONE, READ_FAILED, WRITE_FAILED };
 
 // Copies `size` bytes from the pack's current position to `out`, one block
 // at a time, and closes `out`.
 CopyResult copy_and_close(std::FILE* pack, File* out, std::int32_t size) {
-  char block[kCopyBlockSize];
+  char block[COPY_BLOCK_SIZE];
   std::size_t left = static_cast<std::size_t>(size);
   while (left > 0) {
-    const std::size_t chunk = left < kCopyBlockSize ? left : kCopyBlockSize;
-    if (std::fread(block, 1, chunk, pack) != chunk) return CopyResult::kReadFailed;
-    if (std::fwrite(block, 1, chunk, out->get()) != chunk) return CopyResult::kWriteFailed;
+    const std::size_t chunk = left < COPY_BLOCK_SIZE ? left : COPY_BLOCK_SIZE;
+    if (std::fread(block, 1, chunk, pack) != chunk) return CopyResult::READ_FAILED;
+    if (std::fwrite(block, 1, chunk, out->get()) != chunk) return CopyResult::WRITE_FAILED;
     left -= chunk;
   }
   // Closing writes out what is still buffered and reports if that fails.
-  return out->close() ? CopyResult::kDone : CopyResult::kWriteFailed;
+  return out->close() ? CopyResult::DONE : CopyResult::WRITE_FAILED;
 }
 
 // Writes the member to a temporary file beside `path` and renames it into
@@ -210,34 +227,36 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 
   std::vector<std::string> created;
   std::string failed_dir;
-  if (!make_parents(path, &created, &failed_dir)) {
+  std::string on_disk;
+  if (!make_parents(path, &on_disk, &created, &failed_dir)) {
     remove_directories(created);
     return refuse("cannot create directory " + quoted(failed_dir));
   }
 
-  const std::string temporary = path + kTemporarySuffix;
+  const std::string temporary = on_disk + TEMPORARY_SUFFIX;
   File out(std::fopen(temporary.c_str(), "wb"));
-  CopyResult result = CopyResult::kWriteFailed;
+  CopyResult result = CopyResult::WRITE_FAILED;
   if (out.get()) {
     result = copy_and_close(pack, &out, member.size);
     out.reset(nullptr);
-    if (result == CopyResult::kDone && !host::replace_file(temporary, path))
-      result = CopyResult::kWriteFailed;
-    if (result != CopyResult::kDone) std::remove(temporary.c_str());
+    if (result == CopyResult::DONE && !host::replace_file(temporary, on_disk))
+      result = CopyResult::WRITE_FAILED;
+    if (result != CopyResult::DONE) std::remove(temporary.c_str());
   }
-  if (result == CopyResult::kDone) return 0;
+  if (result == CopyResult::DONE) return 0;
 
   remove_directories(created);
-  if (result == CopyResult::kReadFailed) return refuse("cannot read " + quoted(pack_name));
+  if (result == CopyResult::READ_FAILED) return refuse("cannot read " + quoted(pack_name));
   return refuse("cannot write " + quoted(path));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::guard_standard_descriptors();
   if (argc != 4 || std::strcmp(argv[2], "-e") != 0) {
-    std::fputs(kUsage, stderr);
-    return kFailure;
+    std::fputs(USAGE, stderr);
+    return FAILURE;
   }
   const std::string pack_arg = argv[1];
   const std::string path = argv[3];

@@ -133,6 +133,71 @@ TEST_F(Lumpgrab, ExtractsMembersEndingAtEndOfFile) {
   EXPECT_EQ(files(), expected);
 }
 
+// A game directory copied from a CD: upper-case directories and maps, and a
+// pack holding the eighth map under a lower-case name.
+TEST_F(Lumpgrab, WritesIntoExistingDirectoriesOfAnyLetterCase) {
+  const std::string map = data(3000, 8), wind = data(500, 9);
+  for (int i = 1; i <= 7; ++i) put("MAPS/E1M" + std::to_string(i) + ".BSP", data(100, i));
+  put("SOUND/README.TXT", "sounds");
+  put("PAK0.PAK", fx::make_pack({{"maps/e1m8.bsp", map}, {"sound/ambience/wind2.wav", wind}}));
+  Files expected = files();
+  expected["id1/MAPS/e1m8.bsp"] = map;
+  expected["id1/SOUND/ambience"] = "<dir>";
+  expected["id1/SOUND/ambience/wind2.wav"] = wind;
+
+  const fx::RunResult r = grab({"PAK0.PAK", "-e", "maps/e1m8.bsp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Extracted 'maps/e1m8.bsp' (3000 bytes)\n");
+  EXPECT_EQ(r.err, "");
+  const fx::RunResult deep = grab({"PAK0.PAK", "-e", "sound/ambience/wind2.wav"});
+  EXPECT_EQ(deep.status, 0);
+  EXPECT_EQ(deep.out, "Extracted 'sound/ambience/wind2.wav' (500 bytes)\n");
+  EXPECT_EQ(files(), expected);
+}
+
+// Of several directories that match a level, the one spelt exactly wins,
+// then the first in byte order; a file of a matching name does not count.
+TEST(LumpgrabLetterCase, ChoosesAmongMatchingDirectories) {
+  if (fx::windows()) GTEST_SKIP() << "Windows holds one name in all its letter cases";
+  const std::string pack = fx::make_pack({{"maps/e1m8.bsp", "map"}});
+  struct Case {
+    const char* what;
+    Files before;  // besides id1/PAK0.PAK
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"exact spelling first", {{"id1/Maps/a", ""}, {"id1/MAPS/a", ""}, {"id1/maps/a", ""}},
+       "id1/maps/e1m8.bsp"},
+      {"then byte order", {{"id1/Maps/a", ""}, {"id1/MAPS/a", ""}, {"id1/mAPS/a", ""}},
+       "id1/MAPS/e1m8.bsp"},
+      {"an exact file does not count", {{"id1/maps", "a file"}, {"id1/Maps/a", ""}},
+       "id1/Maps/e1m8.bsp"},
+      {"nor one in another case", {{"id1/MAPS", "a file"}, {"id1/Maps/a", ""}},
+       "id1/Maps/e1m8.bsp"},
+      {"only files match: the level is made", {{"id1/MAPS", "a file"}}, "id1/maps/e1m8.bsp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    Files expected = c.before;
+    expected["id1/PAK0.PAK"] = pack;
+    for (const auto& [path, contents] : expected) fx::write_file(dir / path, contents);
+    expected[c.written] = "map";
+
+    const fx::RunResult r =
+        fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "maps/e1m8.bsp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Extracted 'maps/e1m8.bsp' (3 bytes)\n");
+    EXPECT_EQ(r.err, "");
+    std::map<std::string, std::string> entries(expected.begin(), expected.end());
+    for (const auto& [path, contents] : expected)
+      for (std::size_t slash = path.find('/'); slash != std::string::npos;
+           slash = path.find('/', slash + 1))
+        entries[path.substr(0, slash)] = "<dir>";
+    EXPECT_EQ(fx::snapshot(dir.path()), entries);
+  }
+}
+
 TEST_F(Lumpgrab, FindsPackInAnyLetterCaseOfItsLastLevel) {
   put("pak0.pak", fx::make_pack({{"maps/e1m1.bsp", "lower"}}));
   put("Paks/Pak1.Pak", fx::make_pack({{"maps/e1m2.bsp", "nested"}}));
@@ -173,6 +238,26 @@ TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
     expect_refusal({"PAK0.PAK", "-e", p},
                    "lumpgrab: refused '" + p + "': it must stay below the current directory\n");
   }
+}
+
+// Names that Windows keeps for devices are ordinary elsewhere (the Windows
+// refusal is tested in windows_test.cc).
+TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
+  if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
+  const std::vector<std::string> paths = {"sound/nul", "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux."};
+  std::vector<fx::PackMember> members;
+  for (const std::string& p : paths) members.push_back({p, "bytes of " + p});
+  put("PAK0.PAK", fx::make_pack(members));
+  Files expected = files();
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    const fx::RunResult r = grab({"PAK0.PAK", "-e", p});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expected["id1/" + p] = "bytes of " + p;
+  }
+  expected["id1/sound"] = expected["id1/nul.txt"] = expected["id1/maps"] = "<dir>";
+  EXPECT_EQ(files(), expected);
 }
 
 TEST_F(Lumpgrab, RefusesBrokenPacksAndMissingMembers) {
@@ -268,6 +353,20 @@ TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
   EXPECT_EQ(cut.err, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
   EXPECT_EQ(files(), before);
 
+  // A level made inside an existing directory of another letter case goes
+  // again; the directory stays.
+  put("SOUND/README.TXT", "sounds");
+  const Files with_sound = files();
+  put("PAK1.PAK", fx::make_pack({{"sound/ambience/wind2.wav", data(40000, 3)}}));
+  const fx::RunResult in_sound =
+      fx::run(tmp_ / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+                             fx::tool("lumpgrab"), "PAK1.PAK", "-e", "sound/ambience/wind2.wav"});
+  EXPECT_EQ(in_sound.err, "lumpgrab: cannot write 'sound/ambience/wind2.wav'\n");
+  ASSERT_EQ(std::remove(at("PAK1.PAK").c_str()), 0);
+  EXPECT_EQ(files(), with_sound);
+  ASSERT_EQ(std::remove(at("SOUND/README.TXT").c_str()), 0);
+  ASSERT_EQ(std::remove(at("SOUND").c_str()), 0);
+
   // Nor does it spoil the map that was there before.
   put("maps/e1m1.bsp", "an older map");
   const Files with_old = files();
@@ -275,6 +374,40 @@ TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
   EXPECT_EQ(files(), with_old);
   EXPECT_EQ(limited("maps/e1m2.bsp").status, 0);
   EXPECT_EQ(fx::read_file(at("maps/e1m2.bsp")), data(100, 2));
+}
+
+// Started with standard descriptors closed, lumpgrab must not let the pack
+// or the member's file take their numbers.
+TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
+  if (fx::windows()) GTEST_SKIP() << "Wine starts programs with standard descriptors of its own";
+  const std::string map = data(40000, 1);
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
+  put("PAK0.PAK", pack);
+  struct Case {
+    std::vector<int> closed;
+    std::string path;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{0, 1, 2}, "maps/e1m1.bsp", 0, "", ""},
+      {{0, 2}, "maps/e1m1.bsp", 0, "Extracted 'maps/e1m1.bsp' (40000 bytes)\n", ""},
+      {{0, 1}, "maps/missing.bsp", 1, "", "lumpgrab: no member 'maps/missing.bsp' in 'PAK0.PAK'\n"},
+  };
+  const Files expected = {{"id1", "<dir>"},
+                          {"id1/PAK0.PAK", pack},
+                          {"id1/maps", "<dir>"},
+                          {"id1/maps/e1m1.bsp", map}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " with " + ::testing::PrintToString(c.closed) + " closed");
+    const fx::RunResult r = fx::run_with(
+        tmp_ / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", c.path}, fx::RunSetup{false, c.closed});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(files(), expected);
+  }
 }
 
 TEST_F(Lumpgrab, PrintsUsageForAnyOtherCommandLine) {

@@ -198,6 +198,14 @@ TEST(PakpeelExtractPosix, KeepsBackslashAndColonInNames) {
                           {{name, "data"}}});
 }
 
+TEST(PakpeelExtractPosix, KeepsWindowsDeviceNamesAsFiles) {
+  if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
+  for (const std::string name : {"nul", "Con.bsp", "aux.", "com1", "LPT9.txt"})
+    fx::expect_pakpeel_run({name, {{"pak0.pak", fx::make_pack({{"dev/" + name, "data"}})}},
+                            {"-x" + name, "pak0.pak"}, extracted("dev/" + name, name), "", 0,
+                            {{name, "data"}}});
+}
+
 TEST(PakpeelExtractPosix, NeverWritesOverTheArchive) {
   const fx::Files files{{"pak0.pak", fx::make_pack({{"old/pak0.pak", "inner"},
                                                      {"old/link.pak", "inner"},

@@ -1,12 +1,15 @@
-// What only the Windows pakpeel does: members whose names hold Windows path
-// syntax still land in the current directory. Skipped unless the programs
-// under test are the Windows ones (see tests/support/wine-test); the other
-// Windows cases (pak0.pak, maps through Wine's cmd.exe and lumpgrab.exe) run
-// with the common tests.
+// What only the Windows pakpeel and lumpgrab do: members whose names hold
+// Windows path syntax still land in the current directory, and device names
+// are refused; and pakpeel's output redirected by a shell, as on Linux.
+// Skipped unless the programs under test are the Windows ones (see
+// tests/support/wine-test); the other Windows cases (pak0.pak, maps through
+// Wine's cmd.exe and lumpgrab.exe) run with the common tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,5 +69,150 @@ INSTANTIATE_TEST_SUITE_P(
         MemberName{"ParentLevel", "..\\e1m6.bsp", "e1m6.bsp", "e1m6.bsp"},
         MemberName{"DriveThenParent", "C:..", "..", ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Windows device names: a file of such a name would be the device itself,
+// so pakpeel refuses it as a base name and lumpgrab as any level of a path.
+struct DeviceName {
+  const char* label;
+  const char* stored;     // the member's name in the archive
+  const char* requested;  // what follows -x
+  const char* base;       // the base name that pakpeel refuses
+};
+
+void PrintTo(const DeviceName& c, std::ostream* out) { *out << c.stored; }
+
+class WindowsDeviceNames : public testing::TestWithParam<DeviceName> {};
+
+TEST_P(WindowsDeviceNames, AreRefusedByPakpeel) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const DeviceName& c = GetParam();
+  const std::string pack = fx::make_pack({{c.stored, "member bytes\n"}});
+  fx::TempDir dir;
+  fx::write_file(dir / "work/test.pak", pack);
+
+  const fx::RunResult r =
+      fx::run(dir / "work", {fx::tool("pakpeel"), std::string("-x") + c.requested, "test.pak"});
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "PAKPEEL 1.01.\n");
+  EXPECT_EQ(r.err, std::string("Cannot open packfile '") + c.base + "'!\n");
+  const std::map<std::string, std::string> expected = {{"work", "<dir>"}, {"work/test.pak", pack}};
+  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsDeviceNames,
+    testing::Values(DeviceName{"Nul", "sound/nul", "nul", "nul"},
+                    DeviceName{"NulByWholeName", "sound/nul", "sound/nul", "nul"},
+                    DeviceName{"Extension", "nul.txt", "nul.txt", "nul.txt"},
+                    DeviceName{"MixedCaseExtension", "maps/Con.bsp", "Con.bsp", "Con.bsp"},
+                    DeviceName{"TrailingDot", "aux.", "aux.", "aux."},
+                    DeviceName{"TrailingSpaces", "gfx/PRN  ", "PRN  ", "PRN  "},
+                    DeviceName{"SpaceBeforeExtension", "lpt9 .txt", "lpt9 .txt", "lpt9 .txt"},
+                    DeviceName{"Com1", "com1", "com1", "com1"},
+                    DeviceName{"Com9", "x/COM9.dat", "COM9.dat", "COM9.dat"},
+                    DeviceName{"Lpt1", "Lpt1", "Lpt1", "Lpt1"},
+                    DeviceName{"AfterBackslash", "maps\\con", "con", "con"},
+                    DeviceName{"AfterDrive", "C:aux.wav", "aux.wav", "aux.wav"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names that only look like devices are files.
+TEST(WindowsDeviceLookalikes, AreFiles) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  for (const std::string name : {"nulx", "console.bsp", "com10", "lpt", "prn_.txt", "auxiliary"}) {
+    SCOPED_TRACE(name);
+    const std::string pack = fx::make_pack({{"dir/" + name, "member bytes\n"}});
+    fx::TempDir dir;
+    fx::write_file(dir / "test.pak", pack);
+    const fx::RunResult r = fx::run(dir.path(), {fx::tool("pakpeel"), "-x" + name, "test.pak"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "PAKPEEL 1.01.\nFile 'dir/" + name + "' extracted to '" + name + "'\n");
+    EXPECT_EQ(r.err, "");
+    const std::map<std::string, std::string> expected = {{"test.pak", pack},
+                                                         {name, "member bytes\n"}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
+// lumpgrab refuses a path with a device name at any level, as it refuses
+// other paths that do not stay below the current directory.
+TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const std::vector<std::string> paths = {"sound/nul", "NUL",       "nul.txt/e1m1.bsp",
+                                          "maps/Con.bsp", "aux.",   "gfx/prn  ",
+                                          "COM1/x.wav",   "lpt9 .txt"};
+  std::vector<fx::PackMember> members;
+  for (const std::string& path : paths) members.push_back({path, "member bytes\n"});
+  const std::string pack = fx::make_pack(members);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    fx::TempDir dir;
+    fx::write_file(dir / "id1/PAK0.PAK", pack);
+    const fx::RunResult r = fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lumpgrab: refused '" + path + "': it must stay below the current directory\n");
+    const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
+// Runs the Windows pakpeel in `dir` through /bin/sh, where `script` runs
+// "$@" (the runner, the program and `args`) with its output redirected.
+// The output arrives as the program wrote it, line ends "\r\n".
+fx::RunResult run_in_shell(const fx::TempDir& dir, const std::string& script,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/bin/sh", "-c", script, "sh"};
+  const char* runner = std::getenv("GLEANERY_RUNNER");
+  std::istringstream words(runner ? runner : "");
+  for (std::string word; words >> word;) argv.push_back(word);
+  argv.push_back(fx::tool("pakpeel"));
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fx::run(dir.path(), argv);
+}
+
+// "pakpeel -lv loop.pak >> loop.pak" ends: the directory walk stops at the
+// size the archive had when it was opened. The file size limit (2 MiB) ends
+// a walk that reads its own listing back with a write error.
+TEST(WindowsPakpeelOutput, NeverReadsItsOwnListingBack) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  // More listing than one output block, so that part of it is appended
+  // while the directory is still being read.
+  std::vector<fx::PackMember> members;
+  std::string verbose;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "sound/ambience/a-rather-long-name-" + std::to_string(i) + ".wav";
+    members.push_back({name, ""});
+    verbose += "          0 0x0000000C " + name + "\r\n";
+  }
+  const std::string archive = fx::make_pack(members);
+  fx::TempDir dir;
+  fx::write_file(dir / "loop.pak", archive);
+  const fx::RunResult r = run_in_shell(dir, "trap '' XFSZ; ulimit -f 4096; exec \"$@\" >> loop.pak",
+                                       {"-lv", "loop.pak"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::map<std::string, std::string> expected = {
+      {"loop.pak", archive + "PAKPEEL 1.01.\r\n" + verbose}};
+  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+}
+
+TEST(WindowsPakpeelOutput, ReportsAnOutputDeviceThatIsFull) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const std::string archive = fx::make_pack({{"maps/e1m1.bsp", "map data"}});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-lv", "pak0.pak"}, std::vector<std::string>{"pak0.pak"}}) {
+    SCOPED_TRACE(args[0]);
+    fx::TempDir dir;
+    fx::write_file(dir / "pak0.pak", archive);
+    const fx::RunResult r = run_in_shell(dir, "exec \"$@\" > /dev/full", args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot write to standard output!\r\n");
+    const std::map<std::string, std::string> expected = {{"pak0.pak", archive}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
 
 }  // namespace

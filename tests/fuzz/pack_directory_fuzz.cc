@@ -1,6 +1,7 @@
 // Fuzz target: decoding a pack's header and walking its directory, and the
-// member name matching. Names never run past their field, the walk ends,
-// and every entry matches its own whole name and its own base name.
+// member name matching. Names never run past their field, the walk ends
+// after exactly the complete entries, whether it knows the archive's size or
+// not, and every entry matches its own whole name and its own base name.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* archive = fmemopen(bytes.data(), bytes.size(), "rb");
   if (!archive) return 0;
 
-  static DirectoryWalk walk;
-  if (start_directory_walk(&walk, archive, header.directory_offset)) {
+  // Walked twice: bounded by the archive's size, then to the end of the
+  // stream as for a pipe. On bytes that do not change both hand out
+  // exactly the complete entries from the offset to the end.
+  const std::int64_t sizes[] = {static_cast<std::int64_t>(size), -1};
+  std::size_t walked[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    static DirectoryWalk walk;
+    if (!start_directory_walk(&walk, archive, header.directory_offset, sizes[pass])) continue;
     PackDirEntry entry;
-    std::size_t entries = 0;
     while (read_next_entry(&walk, &entry)) {
-      if (++entries > size / PACK_ENTRY_SIZE) __builtin_trap();
+      if (++walked[pass] > size / PACK_ENTRY_SIZE) __builtin_trap();
       const std::size_t length = std::strlen(entry.name);
       if (length > PACK_NAME_SIZE) __builtin_trap();
       const char* base = base_name(entry.name);
@@ -28,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!entry_matches(entry, entry.name) || !entry_matches(entry, base)) __builtin_trap();
     }
   }
+  const std::int64_t offset = header.directory_offset;
+  const std::size_t complete =
+      offset >= 0 && static_cast<std::size_t>(offset) < size
+          ? (size - static_cast<std::size_t>(offset)) / PACK_ENTRY_SIZE
+          : 0;
+  if (walked[0] != complete) __builtin_trap();
+  // A memory stream cannot seek past its end as a file can, so there the
+  // unbounded walk reads from wherever the failed seek left it.
+  if (offset <= static_cast<std::int64_t>(size) && walked[1] != complete) __builtin_trap();
   std::fclose(archive);
   return 0;
 }

@@ -1,0 +1,270 @@
+// pakpeel in unusual surroundings, run end to end: standard output that
+// fails or is a terminal, an archive that receives its own listing, and
+// standard descriptors closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "pack.h"
+#include "pakpeel_run.h"
+
+namespace {
+
+using fx::PakpeelRun;
+
+const std::string kCannotWriteOutput = "Cannot write to standard output!\n";
+
+std::string extracted(const std::string& name, const std::string& base) {
+  return "File '" + name + "' extracted to '" + base + "'\n";
+}
+
+// Runs pakpeel in `dir` through /bin/sh, with "$0" the program and "$@"
+// the arguments: `script` redirects or pipes it.
+fx::RunResult run_in_shell(const fx::TempDir& dir, const std::string& script,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/bin/sh", "-c", script, fx::tool("pakpeel")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fx::run(dir.path(), argv);
+}
+
+// Checks a run made by `start` in a fresh directory holding `c.files`, as
+// expect_pakpeel_run() does; `c.out` is the whole of standard output.
+template <typename Start>
+void expect_run(const PakpeelRun& c, Start start) {
+  SCOPED_TRACE(c.what);
+  fx::TempDir dir;
+  for (const auto& [path, contents] : c.files) fx::write_file(dir / path, contents);
+  const fx::RunResult result = start(dir);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.signal, 0);
+  fx::Files expected = c.files;
+  for (const auto& [path, contents] : c.written) expected[path] = contents;
+  EXPECT_EQ(fx::snapshot(dir.path()), fx::as_snapshot(expected));
+}
+
+const std::string kArchive = fx::make_pack({{"maps/e1m1.bsp", "map data"}, {"progs.dat", "progs"}});
+
+TEST(PakpeelFailedOutput, ReportsAnOutputDeviceThatIsFull) {
+  if (fx::windows()) GTEST_SKIP() << "/dev/full is a Linux device";
+  const fx::Files files{{"pak0.pak", kArchive}};
+  const std::string script = "exec \"$0\" \"$@\" > /dev/full";
+  const std::vector<PakpeelRun> cases = {
+      {"verbose listing", files, {"-lv", "pak0.pak"}, "", kCannotWriteOutput, 1, {}},
+      {"plain listing", files, {"pak0.pak"}, "", kCannotWriteOutput, 1, {}},
+      {"usage", files, {}, "", kCannotWriteOutput, 1, {}},
+      // The banner comes first, so nothing else is tried.
+      {"missing archive", files, {"missing.pak"}, "", kCannotWriteOutput, 1, {}},
+      {"extraction", files, {"-xe1m1.bsp", "pak0.pak"}, "", kCannotWriteOutput, 1, {}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, script, c.args); });
+}
+
+// Standard output is appended to out.txt under a file size limit of one
+// 512-byte block; out.txt holds 480 bytes first, so the banner fits and
+// whatever comes after it does not.
+TEST(PakpeelFailedOutput, ChecksEveryBlockWritten) {
+  if (fx::windows()) GTEST_SKIP() << "a file size limit is a POSIX shell's";
+  const std::string before(480, '.');
+  const fx::Files files{{"pak0.pak", kArchive}, {"out.txt", before}};
+  const std::string script = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\" >> out.txt";
+  auto cut = [&](const std::string& out) {
+    return (before + fx::kPakpeelBanner + out).substr(0, 512);
+  };
+  const std::string report = extracted("maps/e1m1.bsp", "e1m1.bsp");
+  const std::vector<PakpeelRun> cases = {
+      {"listing block", files, {"-lv", "pak0.pak"}, "", kCannotWriteOutput, 1,
+       {{"out.txt", cut("          8 0x0000000C maps/e1m1.bsp\n")}}},
+      {"usage text", files, {"-l"}, "", kCannotWriteOutput, 1,
+       {{"out.txt", cut(fx::kPakpeelUsage)}}},
+      // The member's file was written whole before the report failed.
+      {"report line", files, {"-xe1m1.bsp", "pak0.pak"}, "", kCannotWriteOutput, 1,
+       {{"out.txt", cut(report)}, {"e1m1.bsp", "map data"}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, script, c.args); });
+}
+
+// A pipe closed by its reader ends pakpeel by SIGPIPE, as it does other
+// command-line programs, after the first lines have arrived.
+TEST(PakpeelFailedOutput, EndsQuietlyOnAClosedPipe) {
+  if (fx::windows()) GTEST_SKIP() << "closed pipes end POSIX programs by a signal";
+  // Far more listing than a pipe holds, so the reader is gone before it ends.
+  std::vector<fx::PackMember> members;
+  for (int i = 0; i < 20000; ++i) members.push_back({"maps/member" + std::to_string(i), ""});
+  const fx::Files files{{"pak0.pak", fx::make_pack(members)}};
+  const std::string script = "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | head -n 3";
+  expect_run({"verbose listing into head", files, {"-lv", "pak0.pak"},
+              fx::kPakpeelBanner + "          0 0x0000000C maps/member0\n" +
+                  "          0 0x0000000C maps/member1\n",
+              "status 141\n", 0, {}},
+             [&](const fx::TempDir& dir) {
+               return run_in_shell(dir, script, {"-lv", "pak0.pak"});
+             });
+}
+
+// Names with bytes that a terminal would act on: an escape sequence that
+// clears the screen, one that sets the window title, a tab, DEL, the C1
+// control CSI and the UTF-8 bytes of an accented letter. Only the last
+// member has control bytes in its base name.
+const std::string kClearScreen = "maps\x1b[2J/e1m1.bsp";
+const std::string kTitle = "sound/\x1b]0;owned\x07/wind.wav";
+const std::string kTabAndDelete = "gfx/\t\x7f" "bar.lmp";
+const std::string kHighBytes = "progs/\x9b" "31m caf\xc3\xa9.mdl";
+const std::string kControlBase = "maps/\x1b[31m" "red.bsp";
+
+const std::string kNamesArchive = fx::make_pack({
+    {kClearScreen, "map"},
+    {kTitle, "wind"},
+    {kTabAndDelete, ""},
+    {kHighBytes, "x"},
+    {kControlBase, "red"},
+});
+
+const std::string kShownPlain =
+    "  maps?[2J/e1m1.bsp\n"
+    "  sound/?]0;owned?/wind.wav\n"
+    "  gfx/??bar.lmp\n"
+    "  progs/?31m caf??.mdl\n"
+    "  maps/?[31mred.bsp\n";
+
+const std::string kShownVerbose =
+    "          3 0x0000000C maps?[2J/e1m1.bsp\n"
+    "          4 0x0000000F sound/?]0;owned?/wind.wav\n"
+    "          0 0x00000013 gfx/??bar.lmp\n"
+    "          1 0x00000013 progs/?31m caf??.mdl\n"
+    "          3 0x00000014 maps/?[31mred.bsp\n";
+
+TEST(PakpeelTerminal, ShowsOnlyPrintableBytesOfNames) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  // Wine makes a terminal its console and draws it with control sequences
+  // of its own, so the bytes that arrive are not the program's.
+  if (fx::windows()) GTEST_SKIP() << "Wine's console redraws the terminal";
+  const fx::Files files{{"pak0.pak", kNamesArchive}};
+  const std::string& banner = fx::kPakpeelBanner;
+  std::vector<PakpeelRun> cases = {
+      {"plain listing", files, {"-l", "pak0.pak"}, banner + kShownPlain, "", 0, {}},
+      {"verbose listing", files, {"-lv", "pak0.pak"}, banner + kShownVerbose, "", 0, {}},
+      {"extraction by base name", files, {"-xe1m1.bsp", "pak0.pak"},
+       banner + extracted("maps?[2J/e1m1.bsp", "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}},
+      {"extraction by whole name", files, {"-x" + kTitle, "pak0.pak"},
+       banner + extracted("sound/?]0;owned?/wind.wav", "wind.wav"), "", 0,
+       {{"wind.wav", "wind"}}},
+      // The file itself is named as stored.
+      {"both names shown safely", files, {"-x\x1b[31m" "red.bsp", "pak0.pak"},
+       banner + extracted("maps/?[31mred.bsp", "?[31mred.bsp"), "", 0,
+       {{"\x1b[31m" "red.bsp", "red"}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) {
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      return fx::run_with(dir.path(), argv, fx::RunSetup{true, {}});
+    });
+}
+
+TEST(PakpeelTerminal, WritesNamesAsStoredIntoAPipe) {
+  const fx::Files files{{"pak0.pak", kNamesArchive}};
+  const std::string raw_plain = "  " + kClearScreen + "\n  " + kTitle + "\n  " + kTabAndDelete +
+                                "\n  " + kHighBytes + "\n  " + kControlBase + "\n";
+  fx::expect_pakpeel_run({"plain listing", files, {"-l", "pak0.pak"}, raw_plain, "", 0, {}});
+  fx::expect_pakpeel_run({"verbose listing", files, {"-lv", "pak0.pak"},
+                          "          3 0x0000000C " + kClearScreen + "\n" +
+                              "          4 0x0000000F " + kTitle + "\n" +
+                              "          0 0x00000013 " + kTabAndDelete + "\n" +
+                              "          1 0x00000013 " + kHighBytes + "\n" +
+                              "          3 0x00000014 " + kControlBase + "\n",
+                          "", 0, {}});
+  fx::expect_pakpeel_run({"extraction", files, {"-xe1m1.bsp", "pak0.pak"},
+                          extracted(kClearScreen, "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}});
+}
+
+// "pakpeel -lv loop.pak >> loop.pak": the listing lands after the directory,
+// where a walk to the end of the file would read it back as entries without
+// end. The file size limit (2 MiB) ends such a walk with a write error.
+TEST(PakpeelOwnArchive, NeverReadsItsOwnListingBack) {
+  if (fx::windows()) GTEST_SKIP() << "run through a POSIX shell";
+  // More listing than one output block, so that part of it is appended
+  // while the directory is still being read.
+  std::vector<fx::PackMember> members;
+  std::string plain, verbose;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "sound/ambience/a-rather-long-name-" + std::to_string(i) + ".wav";
+    members.push_back({name, ""});
+    plain += "  " + name + "\n";
+    verbose += "          0 0x0000000C " + name + "\n";
+  }
+  const std::string archive = fx::make_pack(members);
+  const fx::Files files{{"loop.pak", archive}};
+  const std::string script = "trap '' XFSZ; ulimit -f 4096; exec \"$0\" \"$@\" >> loop.pak";
+  const std::vector<PakpeelRun> cases = {
+      {"plain", files, {"-l", "loop.pak"}, "", "", 0,
+       {{"loop.pak", archive + fx::kPakpeelBanner + plain}}},
+      {"verbose", files, {"-lv", "loop.pak"}, "", "", 0,
+       {{"loop.pak", archive + fx::kPakpeelBanner + verbose}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, script, c.args); });
+
+  // From a pipe, whose size cannot be told, the walk goes on to its end; the
+  // directory comes right after the header, as a pipe cannot seek back.
+  const std::string small = fx::pack_header("PACK", 12, 128) +
+                            fx::pack_entry("maps/e1m1.bsp", 12, 0) +
+                            fx::pack_entry("progs.dat", 12, 0);
+  expect_run({"archive from a pipe", {{"pak0.pak", small}}, {"-l", "/dev/stdin"},
+              fx::kPakpeelBanner + "  maps/e1m1.bsp\n  progs.dat\n", "", 0, {}},
+             [&](const fx::TempDir& dir) {
+               return run_in_shell(dir, "cat pak0.pak | \"$0\" \"$@\"", {"-l", "/dev/stdin"});
+             });
+}
+
+// Bytes that differ from block to block, so that a misplaced block shows.
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
+  return bytes;
+}
+
+// The archive, opened while standard input is closed, must not become
+// standard input, nor the member's file standard error: the error message
+// would land in the file.
+TEST(PakpeelClosedDescriptors, KeepFilesOffTheStandardDescriptors) {
+  if (fx::windows()) GTEST_SKIP() << "Wine starts programs with standard descriptors of its own";
+  // A member that claims 1300 bytes and has 1100: two whole blocks arrive.
+  const auto position = static_cast<std::int32_t>(fx::kPackHeaderSize + fx::kPackEntrySize);
+  const std::string short_member =
+      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize),
+                      static_cast<std::int32_t>(fx::kPackEntrySize)) +
+      fx::pack_entry("short.bin", position, 1300) + pattern(1100);
+  const fx::Files files{{"pak0.pak", kArchive}, {"short.pak", short_member}};
+  struct Case {
+    PakpeelRun run;
+    std::vector<int> closed;
+  };
+  const std::string& banner = fx::kPakpeelBanner;
+  const std::vector<Case> cases = {
+      {{"short member, no input or error", files, {"-xshort.bin", "short.pak"}, banner, "", 1,
+        {{"short.bin", pattern(1024)}}},
+       {0, 2}},
+      {{"extraction, nothing open", files, {"-xe1m1.bsp", "pak0.pak"}, "", "", 0,
+        {{"e1m1.bsp", "map data"}}},
+       {0, 1, 2}},
+      {{"extraction, no output", files, {"-xprogs.dat", "pak0.pak"}, "", "", 0,
+        {{"progs.dat", "progs"}}},
+       {1}},
+      {{"listing, no output", files, {"-lv", "pak0.pak"}, "", "", 0, {}}, {1}},
+      {{"no such member, no error", files, {"-xmissing", "pak0.pak"}, banner, "", 1, {}}, {2}},
+  };
+  for (const Case& c : cases)
+    expect_run(c.run, [&](const fx::TempDir& dir) {
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.run.args.begin(), c.run.args.end());
+      return fx::run_with(dir.path(), argv, fx::RunSetup{false, c.closed});
+    });
+}
+
+}  // namespace
