@@ -34,8 +34,9 @@ bool seek_to(std::FILE* stream, std::int64_t position);
 void guard_standard_descriptors();
 
 // The unpacker as the command line names it: `name` itself when it is in the
-// current directory, else its full path (quoted when it holds spaces) when it
-// stands beside the executable `exe_path`; empty when it is in neither place.
+// current directory, else its full path (quoted when it holds spaces or
+// characters that the command interpreter gives a meaning) when it stands
+// beside the executable `exe_path`; empty when it is in neither place.
 // "lumpgrab.exe" counts in any letter case, and where programs need no
 // extension so does an executable "lumpgrab" (the first executable case
 // variant in a stable order: the exact spelling, then byte order).

@@ -98,6 +98,21 @@ std::string program_in(const std::string& dir, const std::string& name) {
   return "";
 }
 
+// `path` as one word of a shell's command line: as it is when it holds only
+// characters that no shell gives a meaning, else in double quotes, with the
+// four characters that keep a meaning there escaped by a backslash, so that a
+// directory name cannot change what the command does.
+std::string quoted_for_shell(const std::string& path) {
+  const char* const PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
+  if (path.find_first_not_of(PLAIN) == std::string::npos) return path;
+  std::string word = "\"";
+  for (char c : path) {
+    if (c == '$' || c == '`' || c == '"' || c == '\\') word += '\\';
+    word += c;
+  }
+  return word + "\"";
+}
+
 // Starts `program` with two arguments and waits for it; false when it could
 // not be started.
 bool spawn_and_wait(const char* program, const char* first, const char* second) {
@@ -157,8 +172,7 @@ std::string find_unpacker(const std::string& name, const std::string& exe_path) 
   const std::string dir = exe_path.substr(0, slash == 0 ? 1 : slash);
   const std::string beside = program_in(dir, name);
   if (beside.empty()) return "";
-  const std::string path = join(dir, beside);
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+  return quoted_for_shell(join(dir, beside));
 }
 
 void run_command(const std::string& command_line) {

@@ -119,8 +119,11 @@ std::string find_unpacker(const std::string& name, const std::string& exe_path) 
   const HANDLE search = FindFirstFileA((dir + program).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return "";
   FindClose(search);
+  // In double quotes where a space or a character that cmd.exe gives a
+  // meaning would split the command line or change what it does.
   const std::string path = dir + entry.cFileName;
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+  return path.find_first_of(" &()[]{}^=;!'+,`~") == std::string::npos ? path
+                                                                       : "\"" + path + "\"";
 }
 
 void run_command(const std::string& command_line) {

@@ -272,10 +272,13 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
 
 // The installed layout for real: the system's shell (on Windows the C
 // runtime's interpreter) starts the unpacker from beside texglean, its path
-// with or without spaces.
+// with or without spaces, or with characters that the shell would read as
+// its own syntax (a name Windows does not allow among them).
 TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
-  for (const char* bin : {"usr/bin", "Program Files/Gleanery"}) {
+  for (const char* bin : {"usr/bin", "Program Files/Gleanery", "Games & Mods (1)/bin",
+                          "it's $HOME; `touch x` \\ \"q\"/bin"}) {
     SCOPED_TRACE(bin);
+    if (fx::windows() && std::string(bin).find('"') != std::string::npos) continue;
     fx::TempDir install, dir;
     const std::string exe = copy_texglean(install / bin);
     fx::write_file(install / bin + (fx::windows() ? "/lumpgrab.exe" : "/lumpgrab"),
