@@ -149,6 +149,22 @@ TEST(TexgleanAcquire, MapTheUnpackerDoesNotProduce) {
   EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
 }
 
+// A game directory as it comes: the pack (PAK0.PAK, or as `pack_name`
+// spells it) holds all eight maps, none is loose.
+std::vector<tg::MapFacts> write_packed_id1(const fx::TempDir& dir,
+                                           const std::string& pack_name = "PAK0.PAK") {
+  const std::vector<fx::MapSpec> specs = small_maps();
+  std::vector<tg::MapFacts> maps;
+  std::vector<fx::PackMember> members = {{"gfx/palette.lmp", tg::palette()}};
+  for (int n = 1; n <= 8; ++n) {
+    const fx::MapImage image = fx::make_map(specs[n - 1]);
+    maps.push_back(tg::facts(specs[n - 1], image));
+    members.push_back({tg::map_path(n), image.bytes});
+  }
+  fx::write_file(dir / pack_name, fx::make_pack(members));
+  return maps;
+}
+
 // The real thing: no loose maps, the pack holds them, the stand-in unpacker
 // pulls them out through the system's shell.
 TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
@@ -168,15 +184,7 @@ TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pack) + " " + c.unpacker);
     fx::TempDir dir;
-    std::vector<fx::MapSpec> specs = small_maps();
-    std::vector<tg::MapFacts> maps;
-    std::vector<fx::PackMember> members = {{"gfx/palette.lmp", tg::palette()}};
-    for (int n = 1; n <= 8; ++n) {
-      const fx::MapImage image = fx::make_map(specs[n - 1]);
-      maps.push_back(tg::facts(specs[n - 1], image));
-      members.push_back({tg::map_path(n), image.bytes});
-    }
-    fx::write_file(dir / c.pack, fx::make_pack(members));
+    const auto maps = write_packed_id1(dir, c.pack);
     fx::write_file(dir / c.unpacker, fx::read_file(fx::tool("lumpgrab")), true);
     Files expected = fx::snapshot(dir.path());
 
@@ -191,19 +199,6 @@ TEST(TexgleanAcquire, UnpackerExtractsEveryMapFromThePack) {
   }
 }
 
-// A game directory as it comes: PAK0.PAK holds all eight maps, none is loose.
-std::vector<tg::MapFacts> write_packed_id1(const fx::TempDir& dir) {
-  const std::vector<fx::MapSpec> specs = small_maps();
-  std::vector<tg::MapFacts> maps;
-  std::vector<fx::PackMember> members = {{"gfx/palette.lmp", tg::palette()}};
-  for (int n = 1; n <= 8; ++n) {
-    const fx::MapImage image = fx::make_map(specs[n - 1]);
-    maps.push_back(tg::facts(specs[n - 1], image));
-    members.push_back({tg::map_path(n), image.bytes});
-  }
-  fx::write_file(dir / "PAK0.PAK", fx::make_pack(members));
-  return maps;
-}
 
 // What a run that unpacked every map leaves: the maps and the WAD.
 Files unpacked(Files before, const std::vector<tg::MapFacts>& maps) {
