@@ -70,6 +70,18 @@ bool run_interpreter(const char* comspec, const std::string& command_line) {
   return true;
 }
 
+// cmd.exe keeps the quotes around a /c line's first word only when none of
+// &<>()@^| stands between them; otherwise it drops the line's first and last
+// quote, which would cut a quoted program path apart. An extra pair of quotes
+// around the whole line is then what it drops.
+std::string as_cmd_reads_it(const std::string& command_line) {
+  if (command_line.empty() || command_line[0] != '"') return command_line;
+  const std::size_t closing = command_line.find('"', 1);
+  if (closing == std::string::npos || command_line.find_first_of("&<>()@^|", 1) > closing)
+    return command_line;
+  return "\"" + command_line + "\"";
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -128,15 +140,16 @@ std::string find_unpacker(const std::string& name, const std::string& exe_path) 
 
 void run_command(const std::string& command_line) {
   std::fflush(nullptr);
+  const std::string line = as_cmd_reads_it(command_line);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && present(comspec) && run_interpreter(comspec, command_line)) return;
+  if (comspec && *comspec && present(comspec) && run_interpreter(comspec, line)) return;
   // A COMSPEC that names no program that starts would leave some C runtimes
   // without an interpreter; without one, `system` starts cmd.exe.
   if (comspec) {
     _putenv("COMSPEC=");
     SetEnvironmentVariableA("COMSPEC", nullptr);
   }
-  std::system(command_line.c_str());
+  std::system(line.c_str());
 }
 
 void remove_file(const char* path) {
