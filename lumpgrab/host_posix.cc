@@ -11,23 +11,34 @@
 
 namespace host {
 
+namespace {
+
+// The first name in byte order in `dir` that equals `name` ignoring case and
+// passes `accept`, so that the choice is stable; empty when there is none.
+template <typename Accept>
+std::string first_spelling(const std::string& dir, const std::string& name, Accept accept) {
+  std::string best;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string candidate = e->d_name;
+      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
+          accept(candidate))
+        best = candidate;
+    }
+    closedir(d);
+  }
+  return best;
+}
+
+}  // namespace
+
 std::string other_case(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return "";
-
-  // Of several candidates the first in byte order, so the choice is stable.
-  std::string best;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      const std::string candidate = e->d_name;
-      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best))
-        best = candidate;
-    }
-    closedir(d);
-  }
+  const std::string best = first_spelling(dir, name, [](const std::string&) { return true; });
   return best.empty() ? "" : prefix + best;
 }
 
@@ -40,18 +51,7 @@ std::string existing_directory(const std::string& parent, const std::string& nam
     return stat((prefix + entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
   if (is_directory(name)) return name;
-
-  std::string best;
-  if (DIR* d = opendir(parent.empty() ? "." : parent.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      const std::string candidate = e->d_name;
-      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
-          is_directory(candidate))
-        best = candidate;
-    }
-    closedir(d);
-  }
-  return best;
+  return first_spelling(parent.empty() ? "." : parent, name, is_directory);
 }
 
 std::int64_t file_size(std::FILE* stream) {
