@@ -11,6 +11,8 @@ namespace host {
 // Windows file names ignore letter case: the exact open has found any match.
 std::string other_case(const std::string&) { return ""; }
 
+std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
+
 bool is_device_name(const std::string& level) {
   // Windows reads a device name in what comes before the first '.', with
   // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
