@@ -1,11 +1,13 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN BASE PROGRAM.EXE [ARGUMENTS...]
+//   RUN [/R] BASE PROGRAM.EXE [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
-// to BASE.ST (-1 when it could not be started).
+// to BASE.ST (-1 when it could not be started). With /R, BASE.OUT stays
+// empty and handle 1 is open on it for reading only, so that every write
+// to standard output fails.
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,13 @@ namespace {
 int create(const std::string& path) {
   dos::Registers registers;
   registers.ax = 0x3C00;
+  registers.dx = dos::offset_of(path.c_str());
+  return dos::int21(&registers) ? registers.ax : -1;
+}
+
+int open_for_reading(const std::string& path) {
+  dos::Registers registers;
+  registers.ax = 0x3D00;
   registers.dx = dos::offset_of(path.c_str());
   return dos::int21(&registers) ? registers.ax : -1;
 }
@@ -45,16 +54,23 @@ void close_handle(int handle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fputs("usage: RUN BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
+  const bool unwritable_output = argc > 1 && std::string(argv[1]) == "/R";
+  const int first = unwritable_output ? 2 : 1;
+  if (argc < first + 2) {
+    std::fputs("usage: RUN [/R] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
     return 1;
   }
-  const std::string base = argv[1];
+  const std::string base = argv[first];
+  const char* const program = argv[first + 1];
   std::string tail;
-  for (int i = 3; i < argc; ++i) tail += std::string(" ") + argv[i];
+  for (int i = first + 2; i < argc; ++i) tail += std::string(" ") + argv[i];
 
   std::fflush(nullptr);
-  const int out = create(base + ".OUT");
+  int out = create(base + ".OUT");
+  if (unwritable_output && out >= 0) {
+    close_handle(out);
+    out = open_for_reading(base + ".OUT");
+  }
   const int err = create(base + ".ERR");
   if (out < 0 || err < 0) {
     std::fputs("RUN: cannot create the output files\n", stderr);
@@ -67,7 +83,7 @@ int main(int argc, char** argv) {
   close_handle(out);
   close_handle(err);
 
-  const int status = dos::run_program(argv[2], tail.c_str());
+  const int status = dos::run_program(program, tail.c_str());
 
   force_duplicate(saved_out, 1);
   force_duplicate(saved_err, 2);

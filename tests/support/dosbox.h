@@ -1,0 +1,52 @@
+// Running the MS-DOS programs in DOSBox, many cases to one start, beside
+// the same cases run by the Linux programs, which are the reference.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace fx {
+
+struct DosCase {
+  std::string what;                          // names the case in failure messages
+  std::map<std::string, std::string> files;  // written into its directory first
+  std::string program;                       // "texglean", "pakpeel" or "lumpgrab"
+  std::vector<std::string> args;
+  // Handle 1 is a file opened for reading only, so that every write to
+  // standard output fails.
+  bool unwritable_output = false;
+};
+
+struct DosResult {
+  int status = -1;
+  std::string out;  // with its line ends "\r\n" made "\n"
+  std::string err;  // the same
+  // Every entry the case's directory holds afterwards, by path in upper
+  // case (DOS shows every name so).
+  std::map<std::string, std::string> files;
+  // Lines of the output streams that end in a bare "\n", which a DOS
+  // program's text must not have.
+  int bare_line_ends = 0;
+};
+
+// The DOS program of `program` (PAKPEEL.EXE ...), from the build.
+std::string dos_program(const std::string& program);
+
+// Runs every case in one DOSBox start, each in a fresh directory of its
+// own with the three programs on drive C:, through the DOS-side runner, and
+// returns their results in order. A DOSBox that does not end within the
+// time limit fails the test.
+std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases);
+
+// The same case run by the Linux program in a fresh directory, its files
+// by path in upper case.
+DosResult run_on_linux(const DosCase& c);
+
+// Expects the DOS result to equal the Linux one in every part, and the DOS
+// text to end its lines with "\r\n".
+void expect_same(const DosResult& linux_result, const DosResult& dos_result);
+
+}  // namespace fx
