@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t MAP_BUFFER_SIZE = 1 << 16;
-
 void check(const char* path, const std::string& damage) {
   if (!damage.empty())
     fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
@@ -63,7 +61,7 @@ void harvest_map(const char* path) {
   const std::int64_t file_size = map ? host::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
   // A buffer of our own: given none, the C library may keep its default size.
-  static char map_buffer[MAP_BUFFER_SIZE];
+  static char map_buffer[host::MAP_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
   TextureTable table;
