@@ -93,16 +93,17 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
                                           {"nul.txt", "a device"},
                                           {"self.pak", "replaces its own archive"}});
   const std::map<std::string, std::string> files{{"PAK0.PAK", pack}};
-  const std::vector<DosCase> cases{
+  std::vector<DosCase> cases{
       // DOS finds names in any letter case.
       {"a lower-case archive name", files, "pakpeel", {"-lv", "pak0.pak"}},
       // A device name is no file: refused as on Windows.
       {"a member named as a device", files, "pakpeel", {"-xnul.txt", "PAK0.PAK"}},
       // self.pak is SELF.PAK, the archive.
       {"the archive in other letters", {{"SELF.PAK", pack}}, "pakpeel", {"-xself.pak", "SELF.PAK"}},
-      // Handle 1 open for reading only: every write to it fails.
-      {"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}, true},
+      {"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}},
   };
+  // Handle 1 open for reading only: every write to it fails.
+  cases[3].unwritable_output = true;
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
 

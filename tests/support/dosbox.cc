@@ -44,14 +44,43 @@ std::string from_dos_text(const std::string& text, int* bare) {
 }
 
 std::string case_dir(std::size_t index) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "C%04zu", index);
   return name;
 }
 
 void copy_program(const std::string& from, const std::string& to) {
-  write_file(to, read_file(from));
+  write_file(to, read_file(from), true);
 }
+
+// The palette and its marker at the end of texglean's file.
+constexpr std::size_t PALETTE_TAIL_SIZE = 8 + 768;
+
+std::string without_palette(const std::string& program) {
+  const std::string bytes = read_file(program);
+  return bytes.substr(0, bytes.size() - PALETTE_TAIL_SIZE);
+}
+
+// Where each placement puts TEXGLEAN.EXE on drive C:.
+const char* texglean_dir(TexgleanAt at) {
+  switch (at) {
+    case TexgleanAt::WITH_UNPACKER: return "TGL";
+    case TexgleanAt::WITHOUT_PALETTE: return "TGS";
+    default: return "TG";
+  }
+}
+
+// The files compared: the unpacker put there for the run is not one.
+std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here) {
+  std::map<std::string, std::string> files = upper_keys(snapshot(dir));
+  if (unpacker_here) {
+    files.erase("LUMPGRAB.EXE");
+    files.erase("LUMPGRAB");
+  }
+  return files;
+}
+
+constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
 
 }  // namespace
 
@@ -70,6 +99,10 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
   copy_program(dos_program("run"), drive / "RUN.EXE");
   for (const char* program : {"pakpeel", "lumpgrab"})
     copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
+  copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
+  copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");
+  copy_program(dos_program("lumpgrab"), drive / "TGL/LUMPGRAB.EXE");
+  write_file(drive / "TGS/TEXGLEAN.EXE", without_palette(dos_program("texglean")));
   mkdir((drive / "OUT").c_str(), 0755);
 
   std::string batch = "@ECHO OFF\r\n";
@@ -78,11 +111,18 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     const std::string dir = case_dir(i);
     mkdir((drive / dir).c_str(), 0755);
     for (const auto& [path, contents] : c.files) write_file(drive / (dir + "/" + path), contents);
+    if (c.unpacker_here) copy_program(dos_program("lumpgrab"), drive / (dir + "/LUMPGRAB.EXE"));
+    const std::string program = c.program == "texglean"
+                                    ? std::string("\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+                                    : "\\" + upper(c.program) + ".EXE";
     std::string line = "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
-    line += "\\OUT\\" + dir + " \\" + upper(c.program) + ".EXE";
+    line += "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
-    batch += "CD \\" + dir + "\r\n" + line + "\r\n";
+    batch += "CD \\" + dir + "\r\n";
+    if (c.comspec) batch += "SET COMSPEC=" + *c.comspec + "\r\n";
+    batch += line + "\r\n";
+    if (c.comspec) batch += std::string("SET COMSPEC=") + DOSBOX_COMSPEC + "\r\n";
   }
   batch += "CD \\\r\n";
   write_file(drive / "TESTS.BAT", batch);
@@ -103,7 +143,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     if (path_exists(base + ".ST")) r.status = std::stoi(read_file(base + ".ST"));
     if (path_exists(base + ".OUT")) r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR")) r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
-    r.files = upper_keys(snapshot(drive / case_dir(i)));
+    r.files = files_left(drive / case_dir(i), cases[i].unpacker_here);
     results.push_back(r);
   }
   return results;
@@ -111,15 +151,28 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
 
 DosResult run_on_linux(const DosCase& c) {
   TempDir dir;
+  TempDir bin;
   for (const auto& [path, contents] : c.files) write_file(dir / path, contents);
-  std::vector<std::string> argv{tool(c.program)};
+  if (c.unpacker_here) copy_program(tool("lumpgrab"), dir / "lumpgrab");
+  std::string program = tool(c.program);
+  if (c.program == "texglean" && c.texglean_at == TexgleanAt::WITH_UNPACKER) {
+    program = bin / "texglean";
+    copy_program(tool("texglean"), program);
+    copy_program(tool("lumpgrab"), bin / "lumpgrab");
+  } else if (c.program == "texglean" && c.texglean_at == TexgleanAt::WITHOUT_PALETTE) {
+    program = bin / "texglean";
+    write_file(program, without_palette(tool("texglean")), true);
+  }
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
-  const RunResult run_result = run(dir.path(), argv);
+  std::vector<EnvChange> env;
+  if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
+  const RunResult run_result = run(dir.path(), argv, env);
   DosResult r;
   r.status = run_result.status;
   r.out = run_result.out;
   r.err = run_result.err;
-  r.files = upper_keys(snapshot(dir.path()));
+  r.files = files_left(dir.path(), c.unpacker_here);
   return r;
 }
 

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e.h"
 
 namespace fx {
+
+// Where TEXGLEAN.EXE stands for a case: in a directory of its own, with
+// LUMPGRAB.EXE beside it, or stripped of its palette (the last 776 bytes).
+enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 
 struct DosCase {
   std::string what;                          // names the case in failure messages
@@ -18,6 +23,12 @@ struct DosCase {
   // Handle 1 is a file opened for reading only, so that every write to
   // standard output fails.
   bool unwritable_output = false;
+  TexgleanAt texglean_at = TexgleanAt::ALONE;
+  // The unpacker in the case's directory: LUMPGRAB.EXE on DOS, the Linux
+  // lumpgrab on Linux; left out of the files compared.
+  bool unpacker_here = false;
+  // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
+  std::optional<std::string> comspec = std::nullopt;
 };
 
 struct DosResult {
