@@ -4,6 +4,7 @@
 # the inner build runs make on its own terms. DOS_TREE is that tree.
 set(DOS_TREE ${PROJECT_BINARY_DIR}/dos)
 set(clean_env ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL)
+include_guard(GLOBAL)
 add_custom_target(dos_programs ALL
   COMMAND ${clean_env} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${DOS_TREE}
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/dos.cmake
