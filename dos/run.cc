@@ -1,13 +1,15 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R] BASE PROGRAM.EXE [ARGUMENTS...]
+//   RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
 // to BASE.ST (-1 when it could not be started). With /R, BASE.OUT stays
 // empty and handle 1 is open on it for reading only, so that every write
-// to standard output fails.
+// to standard output fails. With /C, handle 1 stays the console: the screen
+// is cleared first, and BASE.OUT gets what it shows afterwards, a line per
+// row up to the last that holds text, with trailing blanks cut.
 #include <cstdio>
 #include <string>
 
@@ -44,6 +46,46 @@ void force_duplicate(int from, int onto) {
   dos::int21(&registers);
 }
 
+// The text screen of the colour adapter: 25 rows of 80 cells, each a
+// character and its attribute.
+constexpr std::uint16_t SCREEN_SEGMENT = 0xB800;
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_COLUMNS = 80;
+
+// Sets text mode 3 again, which clears the screen (INT 10h 00h).
+void clear_screen() {
+  std::uint16_t ax = 0x0003;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : : "cc", "memory");
+}
+
+std::string screen_text() {
+  static char cells[SCREEN_ROWS * SCREEN_COLUMNS * 2];
+  dos::copy_from_far(cells, SCREEN_SEGMENT, 0, sizeof cells);
+  std::string text;
+  std::string pending;
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    std::string line;
+    for (int column = 0; column < SCREEN_COLUMNS; ++column)
+      line += cells[2 * (row * SCREEN_COLUMNS + column)];
+    line.erase(line.find_last_not_of(' ') + 1);
+    pending += line + "\r\n";
+    if (!line.empty()) {
+      text += pending;
+      pending.clear();
+    }
+  }
+  return text;
+}
+
+void write_all(int handle, const std::string& text) {
+  dos::Registers registers;
+  registers.ax = 0x4000;
+  registers.bx = static_cast<std::uint16_t>(handle);
+  registers.cx = static_cast<std::uint16_t>(text.size());
+  registers.dx = dos::offset_of(text.data());
+  dos::int21(&registers);
+}
+
 void close_handle(int handle) {
   dos::Registers registers;
   registers.ax = 0x3E00;
@@ -54,10 +96,16 @@ void close_handle(int handle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool unwritable_output = argc > 1 && std::string(argv[1]) == "/R";
-  const int first = unwritable_output ? 2 : 1;
-  if (argc < first + 2) {
-    std::fputs("usage: RUN [/R] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
+  bool unwritable_output = false;
+  bool console_output = false;
+  int first = 1;
+  for (; first < argc && argv[first][0] == '/'; ++first) {
+    const std::string option = argv[first];
+    unwritable_output = unwritable_output || option == "/R";
+    console_output = console_output || option == "/C";
+  }
+  if (argc < first + 2 || (unwritable_output && console_output)) {
+    std::fputs("usage: RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
     return 1;
   }
   const std::string base = argv[first];
@@ -78,10 +126,10 @@ int main(int argc, char** argv) {
   }
   const int saved_out = duplicate(1);
   const int saved_err = duplicate(2);
-  force_duplicate(out, 1);
+  if (!console_output) force_duplicate(out, 1);
   force_duplicate(err, 2);
-  close_handle(out);
   close_handle(err);
+  if (console_output) clear_screen();
 
   const int status = dos::run_program(program, tail.c_str());
 
@@ -89,6 +137,11 @@ int main(int argc, char** argv) {
   force_duplicate(saved_err, 2);
   close_handle(saved_out);
   close_handle(saved_err);
+  if (console_output) {
+    const std::string shown = screen_text();
+    write_all(out, shown);
+  }
+  close_handle(out);
 
   std::FILE* status_file = std::fopen((base + ".ST").c_str(), "wb");
   if (!status_file) return 1;

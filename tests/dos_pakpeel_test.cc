@@ -131,6 +131,31 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
   EXPECT_EQ(fx::compare({{"PAK0.PAK", pack}}, dos[3].files), "");
 }
 
+// On the console, names show only printable ASCII, as on a Linux terminal;
+// into a file they go as stored.
+TEST(DosPakpeel, ConsoleShowsNamesSafely) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", fx::make_pack({{"maps/e\x1b[2Jx.bsp", "a"}, {"\x07" "bell.wav", "b"},
+                                  {"caf\xe9.lmp", "c"}, {"maps/\x01odd/e1m1.bsp", "d"}})}};
+  std::vector<DosCase> cases{
+      {"-lv on the console", files, "pakpeel", {"-lv", "PAK0.PAK"}},
+      {"-x on the console", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}},
+      {"-lv into a file", files, "pakpeel", {"-lv", "PAK0.PAK"}},
+  };
+  cases[0].console_output = true;
+  cases[1].console_output = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = fx::run_on_linux(cases[i]);
+    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
+    fx::expect_same(expected, dos[i]);
+  }
+  EXPECT_NE(dos[0].out.find(" maps/e?[2Jx.bsp\n"), std::string::npos) << dos[0].out;
+}
+
 // A sample of the damaged archives that the sweep makes: truncations of a
 // small archive, and seeded mutations of its header and directory fields.
 TEST(DosPakpeel, DamagedArchivesAsOnLinux) {

@@ -167,6 +167,12 @@ TEST(DosTexglean, LargeTextureTables) {
   std::vector<std::string> with_full = sample;
   with_full[1] = fx::make_map(full).bytes;
 
+  // The most one 64 KiB block holds, and one more.
+  fx::MapSpec largest;
+  largest.slots.assign(16384, std::nullopt);
+  largest.slots.back() = fx::texture("last", 16, 16);
+  std::vector<std::string> with_largest = sample;
+  with_largest[2] = fx::make_map(largest).bytes;
   fx::MapSpec too_large;
   too_large.slots.assign(16385, std::nullopt);
   std::vector<std::string> with_too_large = sample;
@@ -176,23 +182,48 @@ TEST(DosTexglean, LargeTextureTables) {
 
   const std::vector<DosCase> cases{
       texglean_case("16,383 textures", id1(with_full, ALL_LOOSE)),
+      texglean_case("16,384 slots", id1(with_largest, ALL_LOOSE)),
       texglean_case("16,385 slots", id1(with_too_large, ALL_LOOSE)),
   };
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
-  {
-    SCOPED_TRACE(cases[0].what);
-    fx::expect_same(fx::run_on_linux(cases[0]), dos[0]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
   }
   // As a map whose table is refused before anything of it is read, with the
   // reason that memory gives.
-  SCOPED_TRACE(cases[1].what);
+  SCOPED_TRACE(cases[2].what);
   DosResult expected = fx::run_on_linux(texglean_case("", id1(with_negative, ALL_LOOSE)));
   const std::string reason = "the texture count is negative";
   expected.out.replace(expected.out.find(reason), reason.size(),
                        "the texture table does not fit in memory");
   expected.files[loose_name(1)] = with_too_large[0];
-  fx::expect_same(expected, dos[1]);
+  fx::expect_same(expected, dos[2]);
+}
+
+// On the console, texture names show only printable ASCII, as on a Linux
+// terminal; into a file they go as stored. The odd names are in the last
+// map, so that the screen still shows them at the end.
+TEST(DosTexglean, ConsoleShowsNamesSafely) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  std::vector<std::string> maps = sample_episode();
+  fx::MapSpec odd;
+  for (const char* name : {"\x1b[2Jclear", "tab\there", "caf\xe9", "plain"})
+    odd.slots.push_back(fx::texture(name, 16, 16));
+  maps[7] = fx::make_map(odd).bytes;
+  std::vector<DosCase> cases{texglean_case("on the console", id1(maps, ALL_LOOSE)),
+                             texglean_case("into a file", id1(maps, ALL_LOOSE))};
+  cases[0].console_output = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = fx::run_on_linux(cases[i]);
+    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
+    fx::expect_same(expected, dos[i]);
+  }
+  EXPECT_NE(dos[0].out.find("  ?[2Jclear (16x16)\n"), std::string::npos) << dos[0].out;
 }
 
 // What DOS says otherwise than Linux: its own path, and a standard output

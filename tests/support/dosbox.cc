@@ -80,6 +80,8 @@ std::map<std::string, std::string> files_left(const std::string& dir, bool unpac
   return files;
 }
 
+constexpr std::size_t SCREEN_ROWS = 25;
+
 constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
 
 }  // namespace
@@ -117,6 +119,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
                                     : "\\" + upper(c.program) + ".EXE";
     std::string line = "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
+    if (c.console_output) line += "/C ";
     line += "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
@@ -167,13 +170,29 @@ DosResult run_on_linux(const DosCase& c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::vector<EnvChange> env;
   if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
-  const RunResult run_result = run(dir.path(), argv, env);
+  const RunResult run_result = c.console_output
+                                   ? run_with(dir.path(), argv, RunSetup{true, {}}, env)
+                                   : run(dir.path(), argv, env);
   DosResult r;
   r.status = run_result.status;
   r.out = run_result.out;
   r.err = run_result.err;
   r.files = files_left(dir.path(), c.unpacker_here);
   return r;
+}
+
+std::string screen_of(const std::string& text) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(text.substr(start, end - start));
+  rows.push_back(text.substr(start));
+  if (rows.size() > SCREEN_ROWS) rows.erase(rows.begin(), rows.end() - SCREEN_ROWS);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string shown;
+  for (const std::string& row : rows) shown += row + "\n";
+  return shown;
 }
 
 void expect_same(const DosResult& linux_result, const DosResult& dos_result) {

@@ -27,6 +27,9 @@ struct DosCase {
   // The unpacker in the case's directory: LUMPGRAB.EXE on DOS, the Linux
   // lumpgrab on Linux; left out of the files compared.
   bool unpacker_here = false;
+  // Standard output on the console (on Linux a terminal); `out` is then
+  // what the screen shows afterwards (see screen_of).
+  bool console_output = false;
   // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
   std::optional<std::string> comspec = std::nullopt;
 };
@@ -55,6 +58,11 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases);
 // The same case run by the Linux program in a fresh directory, its files
 // by path in upper case.
 DosResult run_on_linux(const DosCase& c);
+
+// What a screen of 25 rows shows once `text` has been written to it: its
+// last lines (the cursor's row below them counts), each without trailing
+// blanks, and no empty rows at the end.
+std::string screen_of(const std::string& text);
 
 // Expects the DOS result to equal the Linux one in every part, and the DOS
 // text to end its lines with "\r\n".
