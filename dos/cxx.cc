@@ -1,10 +1,10 @@
 // What the C++ library needs of a program built without exceptions and
-// without libstdc++'s compiled part: allocation, static destructors, the
-// failure hooks of its headers, and std::string's members.
+// without libstdc++'s compiled part: allocation, static destructors and the
+// failure hooks of its headers. Its templates (std::string's members among
+// them) are instantiated where they are used (include/bits/os_defines.h).
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -42,7 +42,3 @@ void __throw_out_of_range(const char* what) { stop(what); }
 void __throw_out_of_range_fmt(const char* what, ...) { stop(what); }
 void __throw_invalid_argument(const char* what) { stop(what); }
 }  // namespace std
-
-// libstdc++ declares these as instantiated in its library, which a DOS
-// program does not link.
-template class std::basic_string<char>;
