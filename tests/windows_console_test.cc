@@ -80,8 +80,10 @@ ConsoleRun run_on_console(const std::string& cwd, const std::string& script,
 
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (pid < 0) ADD_FAILURE() << "forkpty failed";
-  if (pid < 0) return {};
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty failed";
+    return {};
+  }
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     unsetenv("COMSPEC");
@@ -159,13 +161,12 @@ const std::vector<Report> REPORTS = {
      "PAKPEEL 1.01.\nCannot open packfile 'missing.pak'!\n", 1},
 };
 
-const std::string PACK = fx::make_pack({{"maps/e1m1.bsp", "map data"}});
-
-// The run's directory as the report's run finds it.
+// Lays out the run's directory; what it holds is what the run must leave.
 std::map<std::string, std::string> directory_for(const fx::TempDir& dir, const Report& c) {
   if (!c.pack) return {};
-  fx::write_file(dir / "test.pak", PACK);
-  return {{"test.pak", PACK}};
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", "map data"}});
+  fx::write_file(dir / "test.pak", pack);
+  return {{"test.pak", pack}};
 }
 
 std::vector<std::string> command_line(const Report& c) {
