@@ -25,6 +25,7 @@
 
 #include "e2e.h"
 #include "pack.h"
+#include "texglean_support.h"
 
 namespace {
 
@@ -196,6 +197,29 @@ TEST_P(OwnConsole, WaitsForAKeyAndKeepsTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, OwnConsole, testing::ValuesIn(REPORTS),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// texglean.exe double-clicked in the ID1 folder that holds it: the whole run,
+// the WAD written, then the wait.
+TEST(OwnConsoleTexglean, WritesTheWadThenWaits) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, tg::empty_maps());
+  const std::string program = fx::read_file(fx::tool("texglean"));
+  fx::write_file(dir / "texglean.exe", program, true);
+
+  const ConsoleRun r = run_on_console(dir.path(), "exec \"$@\"", {dir / "texglean.exe"}, true);
+
+  EXPECT_TRUE(r.waited);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.shown, letters(tg::run_output(maps) + PROMPT));
+  std::map<std::string, std::string> expected = {{"PAK0.PAK", ""},
+                                                 {"maps", "<dir>"},
+                                                 {"QUAKETEX.WAD", tg::expected_wad(maps)},
+                                                 {"texglean.exe", program}};
+  for (int number = 1; number <= 8; ++number)
+    expected[tg::map_path(number)] = fx::read_file(dir / tg::map_path(number));
+  EXPECT_EQ(fx::snapshot(dir.path()), expected);
+}
 
 // Where the program shares its console, or its output goes elsewhere.
 enum class Where { ANYWHERE, WINDOWS_ONLY, LINUX_ONLY };
