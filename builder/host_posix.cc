@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -87,15 +92,17 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program `name` in `dir`, as it is spelt there: "name.exe" in any letter
-// case, else the first spelling of "name" that is an executable file; empty
-// when there is neither.
+// The program `name` in `dir`, as it is spelt there: the first spelling of
+// "name.exe", then of "name", that is an executable file. With none that can
+// run, a "name.exe" all the same (an interpreter named by COMSPEC may know
+// how to start it); empty when there is neither.
 std::string program_in(const std::string& dir, const std::string& name) {
   const std::vector<std::string> with_extension = spellings(dir, name + ".exe");
-  if (!with_extension.empty()) return with_extension.front();
+  for (const std::string& spelling : with_extension)
+    if (is_executable_file(join(dir, spelling))) return spelling;
   for (const std::string& bare : spellings(dir, name))
     if (is_executable_file(join(dir, bare))) return bare;
-  return "";
+  return with_extension.empty() ? "" : with_extension.front();
 }
 
 // `path` as one word of a shell's command line: as it is when it holds only
@@ -126,6 +133,45 @@ bool spawn_and_wait(const char* program, const char* first, const char* second) 
   return true;
 }
 
+// The command line that runs `program` with `arguments`, its standard
+// output redirected into `output`.
+std::string command_line(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& output) {
+  std::string line = quoted_for_shell(program);
+  for (const std::string& argument : arguments) line += " " + quoted_for_shell(argument);
+  return line + " > " + quoted_for_shell(output);
+}
+
+// The directories that a shell looks a bare program name up in.
+std::string search_path() {
+  if (const char* path = std::getenv("PATH")) return path;
+  std::string standard(confstr(_CS_PATH, nullptr, 0), '\0');
+  if (standard.empty()) return "";
+  confstr(_CS_PATH, standard.data(), standard.size());
+  standard.pop_back();
+  return standard;
+}
+
+// The file that started this process as the shell found it from `argv0`:
+// the path itself when it holds a slash, else the first executable file of
+// that name along PATH (an empty directory there is the current one).
+std::string as_started(const char* argv0) {
+  if (!argv0 || !*argv0) return "";
+  const std::string given = argv0;
+  if (given.find('/') != std::string::npos) return given;
+  const std::string path = search_path();
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t colon = path.find(':', start);
+    if (colon == std::string::npos) colon = path.size();
+    const std::string dir = path.substr(start, colon - start);
+    const std::string candidate = join(dir.empty() ? "." : dir, given);
+    if (is_executable_file(candidate)) return candidate;
+    start = colon + 1;
+  }
+  return given;
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -143,13 +189,21 @@ std::string find_path(const std::string& path) {
 }
 
 std::string executable_path(const char* argv0) {
+#ifdef __APPLE__
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1);
+  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return buffer.data();
+#else
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return argv0 ? argv0 : "";
+    if (n < 0) break;  // no /proc mounted, or no such link on this system
     if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
+#endif
+  return as_started(argv0);
 }
 
 void guard_standard_descriptors() {
@@ -165,32 +219,28 @@ void guard_standard_descriptors() {
   }
 }
 
-std::string find_unpacker(const std::string& name, const std::string& exe_path) {
-  if (!program_in("", name).empty()) return name;
+Program find_unpacker(const std::string& name, const std::string& exe_path) {
+  // The shell looks a bare name up on the PATH only: it is given the path
+  // of the one here, as MS-DOS would have found it.
+  const std::string here = program_in("", name);
+  if (!here.empty()) return {name, "./" + here};
   const std::size_t slash = exe_path.rfind('/');
-  if (slash == std::string::npos) return "";
+  if (slash == std::string::npos) return {};
   const std::string dir = exe_path.substr(0, slash == 0 ? 1 : slash);
   const std::string beside = program_in(dir, name);
-  if (beside.empty()) return "";
-  return quoted_for_shell(join(dir, beside));
+  if (beside.empty()) return {};
+  const std::string path = join(dir, beside);
+  return {path, path};
 }
 
-void run_command(const std::string& command_line) {
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_executable_file(comspec) &&
-      spawn_and_wait(comspec, "/c", command_line.c_str()))
+      spawn_and_wait(comspec, "/c", command_line(program.name, arguments, output).c_str()))
     return;
-  // The shell would look for a bare program name on the PATH only; point it
-  // at the one in the current directory, as MS-DOS would have found it.
-  std::string line = command_line;
-  const std::size_t end = line.find(' ');
-  const std::string program = line.substr(0, end);
-  if (program.find_first_of("/\"") == std::string::npos) {
-    const std::string local = program_in("", program);
-    if (!local.empty()) line.replace(0, end, "./" + local);
-  }
-  spawn_and_wait("/bin/sh", "-c", line.c_str());
+  spawn_and_wait("/bin/sh", "-c", command_line(program.file, arguments, output).c_str());
 }
 
 void remove_file(const char* path) {

@@ -233,11 +233,12 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bin) + "/" + c.unpacker + (c.also_here ? ", and one here" : ""));
     Interpreter shell;
-    // The map is the word before "> NULL", whatever spaces the program's path holds.
+    // The map is the word before "> NULL", whatever spaces the program's
+    // path holds and whatever quote ends the line.
     fx::write_file(shell.bin / "comspec",
                    "#!/bin/sh\n"
                    "printf '%s|%s\\n' \"$1\" \"$2\" >> \"$LOG\"\n"
-                   "map=${2% > NULL}; map=${map##* }\n"
+                   "map=${2%\\\"}; map=${map% > NULL}; map=${map##* }\n"
                    "if [ -f \"$STASH/$map\" ]; then cp \"$STASH/$map\" \"$map\"; fi\n",
                    true);
     fx::TempDir install, dir;
@@ -257,8 +258,14 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
     std::string named = fx::own_path(install / c.bin + "/" + c.unpacker);
     if (named.find(' ') != std::string::npos) named = "\"" + named + "\"";
     if (c.also_here) named = "lumpgrab";
-    EXPECT_EQ(shell.log(), "/c|" + named + " PAK0.PAK -e maps/e1m3.bsp > NULL\n" +
-                               "/c|" + named + " PAK0.PAK -e maps/e1m8.bsp > NULL\n");
+    // cmd.exe drops the first and the last quote of a line that starts
+    // with one: such a line gets a pair of its own on Windows.
+    const bool wrapped = win && named[0] == '"';
+    auto line = [&](int n) {
+      const std::string command = named + " PAK0.PAK -e maps/e1m" + std::to_string(n) + ".bsp > NULL";
+      return "/c|" + (wrapped ? "\"" + command + "\"" : command) + "\n";
+    };
+    EXPECT_EQ(shell.log(), line(3) + line(8));
     for (int n : {3, 8}) expected[tg::map_path(n)] = maps[n - 1].bytes;
     expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
@@ -268,12 +275,16 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
 // The installed layout for real: the system's shell (on Windows the C
 // runtime's interpreter) starts the unpacker from beside texglean, its path
 // with or without spaces, or with characters that the shell would read as
-// its own syntax (a name Windows does not allow among them).
+// its own syntax (a name Windows does not allow among them). cmd.exe puts
+// a variable's value in place of %PATH% even inside quotes, so there such a
+// path is no unpacker's (status 4); a single '%' is a plain character.
 TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
   for (const char* bin : {"usr/bin", "Program Files/Gleanery", "Games & Mods (1)/bin",
-                          "it's $HOME; `touch x` \\ \"q\"/bin"}) {
+                          "it's $HOME; `touch x` \\ \"q\"/bin", "a,b", "a;b", "a=b", "a(b)",
+                          "a&b", "a^b", "x y(1)&z", "100% mods", "a%PATH%b"}) {
     SCOPED_TRACE(bin);
     if (fx::windows() && std::string(bin).find('"') != std::string::npos) continue;
+    const bool expanded = fx::windows() && std::string(bin) == "a%PATH%b";
     fx::TempDir install, dir;
     const std::string exe = copy_texglean(install / bin);
     fx::write_file(install / bin + (fx::windows() ? "/lumpgrab.exe" : "/lumpgrab"),
@@ -282,8 +293,16 @@ TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
     const Files before = fx::snapshot(dir.path());
 
     const fx::RunResult r = fx::run(dir.path(), {exe});
-    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    if (expanded) {
+      EXPECT_EQ(r.status, 4);
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(1) +
+                           "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
+                           "       already unpacked.\n");
+      EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, tg::run_output(maps));
     EXPECT_EQ(fx::compare(unpacked(before, maps), fx::snapshot(dir.path())), "");
   }
