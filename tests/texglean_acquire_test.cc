@@ -45,6 +45,13 @@ std::string tags_until(int last) {
 
 const std::string kObtaining = "\n<--- Obtaining BSP Files --->\n";
 
+// What the system's shell writes on standard error when it runs `command`
+// in `dir`, a scratch directory laid out like the game directory of a test.
+std::string shell_error(const fx::TempDir& dir, const std::string& command) {
+  if (fx::windows()) return fx::run(dir.path(), {"C:\\windows\\system32\\cmd.exe", "/c", command}).err;
+  return fx::run(dir.path(), {"/bin/sh", "-c", command}).err;
+}
+
 TEST(TexgleanAcquire, MissingMapsAreUnpackedOneRunEachInOrder) {
   Interpreter shell;
   fx::TempDir dir;
@@ -331,6 +338,11 @@ TEST(TexgleanAcquire, FirstExecutableSpellingOfTheUnpackerRuns) {
        {{"lumpgrab", false}, {"Lumpgrab", true}}, "BIN/Lumpgrab"},
       {"no program anywhere", {{"lumpgrab", false}, {"LUMPGRAB", false}}, {{"LumpGrab", false}},
        ""},
+      {"an .exe that can run comes first", {{"lumpgrab", true}, {"LumpGrab.exe", true}}, {},
+       "./LumpGrab.exe"},
+      {"an .exe that cannot run hides no program",
+       {{"lumpgrab.exe", false}, {"LUMPGRAB.EXE", false}, {"lumpgrab", true}}, {}, "./lumpgrab"},
+      {"nor one beside", {}, {{"lumpgrab.exe", false}, {"lumpgrab", true}}, "BIN/lumpgrab"},
   };
   const char stand_in[] =
       "#!/bin/sh\n"
@@ -368,6 +380,24 @@ TEST(TexgleanAcquire, FirstExecutableSpellingOfTheUnpackerRuns) {
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
+
+  // With nothing that can run, the .exe is still the unpacker: the shell
+  // cannot start it, and the map stays missing.
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, small_maps());
+  std::remove((dir / tg::map_path(6)).c_str());
+  fx::write_file(dir / "lumpgrab.exe", stand_in, false);
+  fx::write_file(dir / "lumpgrab", stand_in, false);
+  const Files before = fx::snapshot(dir.path());
+  const fx::RunResult r = fx::run(dir.path(), {fx::tool("texglean")});
+  EXPECT_EQ(r.status, 1);
+  fx::TempDir scratch;
+  fx::write_file(scratch / "lumpgrab.exe", stand_in, false);
+  EXPECT_EQ(r.err, shell_error(scratch, "./lumpgrab.exe PAK0.PAK -e maps/e1m6.bsp > NULL"));
+  EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(6) +
+                       "\nERROR: 'maps/e1m6.bsp' does not exist and cannot be extracted from "
+                       "'PAK0.PAK'.\n");
+  EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
 }
 
 // A COMSPEC that names no program that can be started is passed over: the
@@ -409,48 +439,38 @@ TEST(TexgleanAcquire, ComspecThatCannotRunIsPassedOver) {
 }
 
 // The unpacker's output file NULL is deleted after the phase, but a
-// directory of that name is not.
+// directory of that name is not. The system's shell (on Windows cmd.exe)
+// cannot send the unpacker's output into a directory: it says so and runs
+// nothing, so a missing map stays missing.
 TEST(TexgleanAcquire, DirectoryNamedNullStays) {
-  struct Case {
-    const char* what;
-    std::vector<int> missing;  // maps the interpreter stand-in is asked for
-    bool supplied;             // whether it supplies them
-    int status;
-  } cases[] = {
-      {"every map present", {}, false, 0},
-      {"a map unpacked", {4}, true, 0},
-      {"a map that cannot be unpacked", {4}, false, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fx::TempDir bin, dir;
-    fx::write_file(bin / "comspec",
-                   "#!/bin/sh\n"
-                   "set -- $2\n"
-                   "if [ -f \"$STASH/$4\" ]; then cp \"$STASH/$4\" \"$4\"; fi\n"
-                   "{ echo unpacked > NULL; } 2>/dev/null\n",
-                   true);
-    const auto maps = tg::write_id1(dir, small_maps());
-    for (int n : c.missing) {
-      if (c.supplied) fx::write_file(bin / tg::map_path(n), maps[n - 1].bytes);
-      std::remove((dir / tg::map_path(n)).c_str());
-    }
-    fx::write_file(dir / "lumpgrab.exe", "");
+  const char* unpacker = fx::windows() ? "lumpgrab.exe" : "lumpgrab";
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "a map missing" : "every map present");
+    fx::TempDir dir;
+    const auto maps = write_packed_id1(dir);
+    for (int n = 1; n <= 8; ++n)
+      if (!missing || n != 4) fx::write_file(dir / tg::map_path(n), maps[n - 1].bytes);
+    fx::write_file(dir / unpacker, fx::read_file(fx::tool("lumpgrab")), true);
     ASSERT_EQ(mkdir((dir / "NULL").c_str(), 0755), 0);
     Files expected = fx::snapshot(dir.path());
 
-    const fx::RunResult r =
-        tg::run_texglean(dir, {}, {{"COMSPEC", bin / "comspec"}, {"STASH", bin.path()}});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
-    if (c.status == 0) {
-      EXPECT_EQ(r.out, tg::run_output(maps));
-      for (int n : c.missing) expected[tg::map_path(n)] = maps[n - 1].bytes;
-      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
-    } else {
+    const fx::RunResult r = tg::run_texglean(dir);
+    if (missing) {
+      EXPECT_EQ(r.status, 1);
+      fx::TempDir scratch;
+      ASSERT_EQ(mkdir((scratch / "NULL").c_str(), 0755), 0);
+      EXPECT_EQ(r.err, shell_error(scratch, fx::windows()
+                                                ? "lumpgrab PAK0.PAK -e maps/e1m4.bsp > NULL"
+                                                : "./lumpgrab PAK0.PAK -e maps/e1m4.bsp > NULL"));
+      EXPECT_NE(r.err, "");
       EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(4) +
                            "\nERROR: 'maps/e1m4.bsp' does not exist and cannot be extracted "
                            "from 'PAK0.PAK'.\n");
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, tg::run_output(maps));
+      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
