@@ -315,6 +315,40 @@ TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
   }
 }
 
+// Without /proc (as on macOS and the BSDs, or in a mount namespace where it
+// is hidden) texglean finds its own file as the shell did: along PATH for a
+// bare name, else by the path it was started by. The unpacker beside it is
+// found from there.
+TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
+  if (fx::windows()) GTEST_SKIP() << "Windows has no /proc to do without";
+  if (fx::run("/", {"unshare", "-m", "true"}).status != 0)
+    GTEST_SKIP() << "no mount namespace here (not root)";
+  fx::TempDir install;
+  copy_texglean(install / "bin");
+  fx::write_file(install / "bin/lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
+  const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$@\"";
+  struct Case {
+    const char* what;
+    std::string started_as;
+  } cases[] = {
+      {"from PATH", "texglean"},
+      {"by a relative path", ".." + install.path().substr(install.path().rfind('/')) + "/bin/texglean"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    const auto maps = write_packed_id1(dir);
+    const Files before = fx::snapshot(dir.path());
+    const fx::RunResult r =
+        fx::run(dir.path(), {"unshare", "-m", "/bin/sh", "-c", hide_proc, "sh", c.started_as},
+                {{"PATH", install / "bin" + ":/usr/bin:/bin"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::compare(unpacked(before, maps), fx::snapshot(dir.path())), "");
+  }
+}
+
 // Of the spellings of "lumpgrab", only executable files count, the exact
 // spelling first, then byte order; "lumpgrab.exe" in any case comes before
 // them all. The stand-ins tell which of them ran, and supply the map.
