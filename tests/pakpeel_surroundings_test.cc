@@ -2,6 +2,7 @@
 // fails or is a terminal, an archive that receives its own listing, and
 // standard descriptors closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -181,6 +182,51 @@ TEST(PakpeelTerminal, WritesNamesAsStoredIntoAPipe) {
                           "", 0, {}});
   fx::expect_pakpeel_run({"extraction", files, {"-xe1m1.bsp", "pak0.pak"},
                           extracted(kClearScreen, "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}});
+}
+
+// The names in error messages follow the same rule on standard error: '?'
+// for every byte outside printable ASCII on a terminal, as given into a
+// pipe.
+TEST(PakpeelTerminal, ErrorMessagesShowNamesAsTheListingDoes) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  if (fx::windows()) GTEST_SKIP() << "Wine's console redraws the terminal";
+  const std::string title = "\x1b]0;pwned\x07";
+  const std::string clear = "\x1b[2J";
+  const std::string archive = fx::make_pack({{"maps/" + title, "map"}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string on_terminal;  // the message; into a pipe, the names as given
+    std::string into_pipe;
+  } cases[] = {
+      {"member's file taken by a directory", {"-x" + title, "pak0.pak"},
+       "Cannot open packfile '?]0;pwned?'!\n", "Cannot open packfile '" + title + "'!\n"},
+      {"no such member", {"-xmaps/" + clear, "pak0.pak"}, "File 'maps/?[2J' does not exist!\n",
+       "File 'maps/" + clear + "' does not exist!\n"},
+      {"not a packfile", {"-l", "junk" + clear}, "'junk?[2J' is not a Quake packfile!\n",
+       "'junk" + clear + "' is not a Quake packfile!\n"},
+      {"no such archive", {"-l", "none" + clear}, "Cannot open packfile 'none?[2J'!\n",
+       "Cannot open packfile 'none" + clear + "'!\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (terminal ? " on a terminal" : " into a pipe"));
+      fx::TempDir dir;
+      fx::write_file(dir / "pak0.pak", archive);
+      fx::write_file(dir / ("junk" + clear), "not a pack");
+      ASSERT_EQ(mkdir((dir / title).c_str(), 0755), 0);
+      const auto before = fx::snapshot(dir.path());
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      fx::RunSetup setup;
+      setup.terminal_error = terminal;
+      const fx::RunResult r = fx::run_with(dir.path(), argv, setup);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, fx::kPakpeelBanner);
+      EXPECT_EQ(r.err, terminal ? c.on_terminal : c.into_pipe);
+      EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+    }
+  }
 }
 
 // "pakpeel -lv loop.pak >> loop.pak": the listing lands after the directory,
