@@ -200,7 +200,8 @@ TEST(PakpeelExtractPosix, KeepsBackslashAndColonInNames) {
 
 TEST(PakpeelExtractPosix, KeepsWindowsDeviceNamesAsFiles) {
   if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
-  for (const std::string name : {"nul", "Con.bsp", "aux.", "com1", "LPT9.txt"})
+  for (const std::string name :
+       {"nul", "Con.bsp", "aux.", "com1", "LPT9.txt", "conout$", "CLOCK$", "com0", "lpt\xB9"})
     fx::expect_pakpeel_run({name, {{"pak0.pak", fx::make_pack({{"dev/" + name, "data"}})}},
                             {"-x" + name, "pak0.pak"}, extracted("dev/" + name, name), "", 0,
                             {{name, "data"}}});
