@@ -38,6 +38,24 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
   entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
+bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position) {
+  if (host::can_seek(archive)) {
+    // A position at or past the end is no error: the first read comes up short.
+    std::fseek(archive, position, SEEK_SET);
+    return true;
+  }
+  if (position < at) return false;
+  unsigned char dropped[4096];
+  for (std::int64_t left = position - at; left > 0;) {
+    const std::size_t wanted =
+        left < static_cast<std::int64_t>(sizeof dropped) ? static_cast<std::size_t>(left)
+                                                         : sizeof dropped;
+    if (std::fread(dropped, 1, wanted, archive) < wanted) break;
+    left -= static_cast<std::int64_t>(wanted);
+  }
+  return true;
+}
+
 bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
                           std::int64_t archive_size) {
   walk->archive = archive;
@@ -46,13 +64,13 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t 
   walk->at_end = directory_offset < 0;
   walk->bounded = archive_size >= 0;
   walk->entries_left = 0;
+  walk->position = directory_offset;
   if (walk->at_end) return false;
   if (walk->bounded && archive_size > directory_offset)
     walk->entries_left =
         (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE);
-  // An offset at or past the end is no error: the first read comes up short.
-  std::fseek(archive, directory_offset, SEEK_SET);
-  return true;
+  walk->at_end = !move_to(archive, static_cast<std::int64_t>(PACK_HEADER_SIZE), directory_offset);
+  return !walk->at_end;
 }
 
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
@@ -64,6 +82,7 @@ bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
     walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);
     walk->next = 0;
     walk->entries_left -= static_cast<std::int64_t>(walk->batch_count);
+    walk->position += static_cast<std::int64_t>(walk->batch_count * PACK_ENTRY_SIZE);
     walk->at_end = walk->batch_count < wanted || (walk->bounded && walk->entries_left == 0);
     if (walk->batch_count == 0) return false;
   }

@@ -23,6 +23,7 @@ constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
 
 // The open archive as the operations read it.
 struct Archive {
+  const char* path;  // as given on the command line
   std::FILE* stream;
   std::int32_t directory_offset;
   // Its size when it was opened, or -1 when that cannot be told (not a

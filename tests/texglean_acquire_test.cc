@@ -48,7 +48,8 @@ const std::string kObtaining = "\n<--- Obtaining BSP Files --->\n";
 // What the system's shell writes on standard error when it runs `command`
 // in `dir`, a scratch directory laid out like the game directory of a test.
 std::string shell_error(const fx::TempDir& dir, const std::string& command) {
-  if (fx::windows()) return fx::run(dir.path(), {"C:\\windows\\system32\\cmd.exe", "/c", command}).err;
+  if (fx::windows())
+    return fx::run(dir.path(), {"C:\\windows\\system32\\cmd.exe", "/c", command}).err;
   return fx::run(dir.path(), {"/bin/sh", "-c", command}).err;
 }
 
@@ -269,7 +270,8 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
     // with one: such a line gets a pair of its own on Windows.
     const bool wrapped = win && named[0] == '"';
     auto line = [&](int n) {
-      const std::string command = named + " PAK0.PAK -e maps/e1m" + std::to_string(n) + ".bsp > NULL";
+      const std::string command =
+          named + " PAK0.PAK -e maps/e1m" + std::to_string(n) + ".bsp > NULL";
       return "/c|" + (wrapped ? "\"" + command + "\"" : command) + "\n";
     };
     EXPECT_EQ(shell.log(), line(3) + line(8));
@@ -327,12 +329,13 @@ TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
   copy_texglean(install / "bin");
   fx::write_file(install / "bin/lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
   const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$@\"";
+  const std::string relative = ".." + install.path().substr(install.path().rfind('/'));
   struct Case {
     const char* what;
     std::string started_as;
   } cases[] = {
       {"from PATH", "texglean"},
-      {"by a relative path", ".." + install.path().substr(install.path().rfind('/')) + "/bin/texglean"},
+      {"by a relative path", relative + "/bin/texglean"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -173,7 +173,8 @@ TEST(WindowsDeviceNames, WithSuperscriptPortNumbersAreRefused) {
   struct Case {
     std::string in_utf8;   // as the command line gives it
     std::string in_ansi;   // as the program and the archive have it
-  } cases[] = {{"COM\u00B9", "COM\xB9"}, {"com\u00B2.txt", "com\xB2.txt"}, {"Lpt\u00B3", "Lpt\xB3"}};
+  } cases[] = {
+      {"COM\u00B9", "COM\xB9"}, {"com\u00B2.txt", "com\xB2.txt"}, {"Lpt\u00B3", "Lpt\xB3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in_ansi);
     const std::string pack = fx::make_pack({{"x/" + c.in_ansi, "member bytes\n"}});
