@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -18,6 +19,20 @@ std::string find_path(const std::string& path);
 
 inline bool exists(const std::string& path) { return !find_path(path).empty(); }
 
+// The levels of `path`, split at '/', leaving out empty ones and ".".
+inline std::vector<std::string> path_levels(const std::string& path) {
+  std::vector<std::string> levels;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string level = path.substr(start, slash - start);
+    if (!level.empty() && level != ".") levels.push_back(std::move(level));
+    start = slash + 1;
+  }
+  return levels;
+}
+
 // The full path of the running executable; `argv0` only as a last resort.
 std::string executable_path(const char* argv0);
 
@@ -31,7 +46,8 @@ bool is_terminal(std::FILE* stream);
 bool seek_to(std::FILE* stream, std::int64_t position);
 
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
-// is closed, so that no file the program opens later takes its place.
+// is closed, so that no file opened later takes its number. Nothing to do on
+// Windows, where the C runtime guards the standard streams itself.
 void guard_standard_descriptors();
 
 // A program found for the command line.

@@ -35,7 +35,7 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool present(const std::string& path) {
+bool exists_as_spelt(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
@@ -45,42 +45,29 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The names in `dir` (the current directory when empty) that equal `level`
-// ignoring case but not exactly, in byte order, so that the choice is stable.
-std::vector<std::string> other_spellings(const std::string& dir, const std::string& level) {
+// Every spelling of `level` in `dir` (the current directory when empty)
+// that exists, in the order they are tried: the exact one first, then the
+// others in byte order, so that the choice is stable.
+std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d))
-      if (e->d_name != level && same_ignoring_case(e->d_name, level)) names.push_back(e->d_name);
+      if (e->d_name != level && same_ignoring_case(e->d_name, level) &&
+          exists_as_spelt(join(dir, e->d_name)))
+        names.push_back(e->d_name);
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  if (exists_as_spelt(join(dir, level))) names.insert(names.begin(), level);
   return names;
 }
 
-// Every spelling of `level` in `dir` that exists, in the order they are
-// tried: the exact one first, then the others in byte order.
-std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
-  std::vector<std::string> names;
-  if (present(join(dir, level))) names.push_back(level);
-  for (const std::string& name : other_spellings(dir, level))
-    if (present(join(dir, name))) names.push_back(name);
-  return names;
-}
-
-// Finds levels[next..] below `found`, trying each spelling of a level in turn
-// until one leads to an existing file. The exact spelling is tried before the
-// directory is read for the others, which most lookups then never need.
+// The first path below `found` along which levels[next..] exist, each level
+// tried in each of its spellings in turn.
 std::string resolve(const std::string& found, const std::vector<std::string>& levels,
                     std::size_t next) {
-  if (next == levels.size()) return present(found) ? found : "";
-  const std::string& level = levels[next];
-  const std::string exact = join(found, level);
-  if (present(exact)) {
-    const std::string path = resolve(exact, levels, next + 1);
-    if (!path.empty()) return path;
-  }
-  for (const std::string& name : other_spellings(found, level)) {
+  if (next == levels.size()) return found;
+  for (const std::string& name : spellings(found, levels[next])) {
     const std::string path = resolve(join(found, name), levels, next + 1);
     if (!path.empty()) return path;
   }
@@ -175,17 +162,8 @@ std::string as_started(const char* argv0) {
 }  // namespace
 
 std::string find_path(const std::string& path) {
-  std::vector<std::string> levels;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string level = path.substr(start, slash - start);
-    start = slash + 1;
-    if (!level.empty() && level != ".") levels.push_back(level);
-  }
-  if (levels.empty()) return "";
-  return resolve("", levels, 0);
+  const std::vector<std::string> levels = path_levels(path);
+  return levels.empty() ? "" : resolve("", levels, 0);
 }
 
 std::string executable_path(const char* argv0) {
@@ -207,16 +185,10 @@ std::string executable_path(const char* argv0) {
 }
 
 void guard_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open takes the lowest free descriptor, which is this one when the lower
-    // ones are open; dup2 makes sure of it.
-    const int null_device = open("/dev/null", O_RDWR);
-    if (null_device >= 0 && null_device != fd) {
-      dup2(null_device, fd);
-      close(null_device);
-    }
-  }
+  // open() takes the lowest free number, and the lower ones are open by
+  // then, so each opens on the descriptor it fills.
+  for (int descriptor = 0; descriptor <= 2; ++descriptor)
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
 Program find_unpacker(const std::string& name, const std::string& exe_path) {

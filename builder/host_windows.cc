@@ -20,7 +20,7 @@ namespace host {
 
 namespace {
 
-bool present(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool exists_as_spelt(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // `wide` in the code page that the C runtime's file functions take, or empty
 // when a character has no place in it.
@@ -100,13 +100,7 @@ std::string command_line(const std::string& program, const std::vector<std::stri
 std::string find_path(const std::string& path) {
   // Each level as the directory spells it; the lookup itself ignores case.
   std::string found;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string level = path.substr(start, slash - start);
-    start = slash + 1;
-    if (level.empty() || level == ".") continue;
+  for (const std::string& level : path_levels(path)) {
     if (level.find_first_of("*?") != std::string::npos) return "";  // no patterns
     const std::string asked = found.empty() ? level : found + "/" + level;
     WIN32_FIND_DATAA entry;
@@ -115,7 +109,7 @@ std::string find_path(const std::string& path) {
     FindClose(search);
     found = found.empty() ? entry.cFileName : found + "/" + entry.cFileName;
   }
-  return present(found.c_str()) ? found : "";
+  return exists_as_spelt(found.c_str()) ? found : "";
 }
 
 std::string executable_path(const char* argv0) {
@@ -128,15 +122,11 @@ std::string executable_path(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
-void guard_standard_descriptors() {
-  // Nothing to do: the C runtime gives a program started without standard
-  // handles streams that lead nowhere, and files opened later never take
-  // their descriptors.
-}
+void guard_standard_descriptors() {}
 
 Program find_unpacker(const std::string& name, const std::string& exe_path) {
   const std::string program = name + ".exe";
-  if (present(program.c_str())) return {name, name};
+  if (exists_as_spelt(program.c_str())) return {name, name};
   const std::size_t separator = exe_path.find_last_of("\\/");
   if (separator == std::string::npos) return {};
   const std::string dir = exe_path.substr(0, separator + 1);
@@ -158,7 +148,7 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
   std::fflush(nullptr);
   const std::string line = command_line(program.name, arguments, output);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && present(comspec) && run_interpreter(comspec, line)) return;
+  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line)) return;
   // A COMSPEC that names no program that starts would leave some C runtimes
   // without an interpreter; without one, `system` starts cmd.exe.
   if (comspec) {
