@@ -6,10 +6,13 @@
 
 namespace {
 
+// A little-endian int32: the bytes least significant first, then two's
+// complement by value, without relying on an out-of-range conversion.
 std::int32_t decode_int32(const unsigned char* bytes) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = INT32_SIZE; i-- > 0;) bits = (bits << 8) | bytes[i];
-  // Two's complement by value, without relying on an out-of-range conversion.
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
+                             static_cast<std::uint32_t>(bytes[1]) << 8 |
+                             static_cast<std::uint32_t>(bytes[2]) << 16 |
+                             static_cast<std::uint32_t>(bytes[3]) << 24;
   if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
   return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
 }
