@@ -65,13 +65,15 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t 
   walk->batch_count = 0;
   walk->next = 0;
   walk->at_end = directory_offset < 0;
-  walk->bounded = archive_size >= 0;
-  walk->entries_left = 0;
+  // Of an archive whose size is unknown, as many entries as it holds.
+  walk->entries_left = INT64_MAX;
   walk->position = directory_offset;
   if (walk->at_end) return false;
-  if (walk->bounded && archive_size > directory_offset)
+  if (archive_size >= 0)
     walk->entries_left =
-        (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE);
+        archive_size > directory_offset
+            ? (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE)
+            : 0;
   walk->at_end = !move_to(archive, static_cast<std::int64_t>(PACK_HEADER_SIZE), directory_offset);
   return !walk->at_end;
 }
@@ -80,13 +82,13 @@ bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   if (walk->next == walk->batch_count) {
     if (walk->at_end) return false;
     std::size_t wanted = DIRECTORY_BATCH;
-    if (walk->bounded && walk->entries_left < static_cast<std::int64_t>(wanted))
+    if (walk->entries_left < static_cast<std::int64_t>(wanted))
       wanted = static_cast<std::size_t>(walk->entries_left);
     walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);
     walk->next = 0;
     walk->entries_left -= static_cast<std::int64_t>(walk->batch_count);
     walk->position += static_cast<std::int64_t>(walk->batch_count * PACK_ENTRY_SIZE);
-    walk->at_end = walk->batch_count < wanted || (walk->bounded && walk->entries_left == 0);
+    walk->at_end = walk->batch_count < wanted || walk->entries_left == 0;
     if (walk->batch_count == 0) return false;
   }
   decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);

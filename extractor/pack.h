@@ -80,8 +80,8 @@ struct DirectoryWalk {
   std::size_t batch_count;    // complete entries in the batch
   std::size_t next;           // the next of them to hand out
   bool at_end;                // the last read came up short, or reached the bound
-  bool bounded;               // the archive's size at open is known
-  std::int64_t entries_left;  // entries before that size still to be read, when bounded
+  std::int64_t entries_left;  // entries before the size at open still to be read
+                              // (INT64_MAX when that size is unknown)
   std::int64_t position;      // where the archive stands: past the entries read
 };
 
