@@ -11,7 +11,7 @@
 
 #include "bytes.h"
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "bytes.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {

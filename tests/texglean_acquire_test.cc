@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "pack.h"
+#include "fixture_pack.h"
 #include "texglean_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 
 namespace {
 
