@@ -229,8 +229,9 @@ TEST(PakpeelExtractPosix, ReportsAFailedWrite) {
   if (fx::windows()) GTEST_SKIP() << "/dev/full is a Linux device";
   const fx::PakpeelLinks full_disk{{{"x", "/dev/full"}}, {}};
   const std::vector<std::pair<std::string, std::string>> members = {
-      {"caught when closing", "a few bytes"},
-      {"more than a stream buffer", pattern(300000)},
+      // The member's file is unbuffered: each write itself fails.
+      {"shorter than a block: the write of the part block", "a few bytes"},
+      {"many blocks: the first write of whole blocks", pattern(300000)},
   };
   for (const auto& [what, data] : members)
     fx::expect_pakpeel_run({what, {{"pak0.pak", fx::make_pack({{"a/x", data}})}},
