@@ -323,6 +323,15 @@ TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
 // found from there.
 TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
   if (fx::windows()) GTEST_SKIP() << "Windows has no /proc to do without";
+  // Built with the sanitizers (as the programs then are), the sanitizers'
+  // own runtime reads /proc and fails without it.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc";
+#endif
+#endif
   if (fx::run("/", {"unshare", "-m", "true"}).status != 0)
     GTEST_SKIP() << "no mount namespace here (not root)";
   fx::TempDir install;
