@@ -236,4 +236,6 @@ bool seek_to(std::FILE* stream, std::int64_t position) {
   return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
+void hold_own_console_at_exit() {}
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <conio.h>
 #include <io.h>
 #include <sys/stat.h>
 
@@ -174,6 +175,30 @@ bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 bool seek_to(std::FILE* stream, std::int64_t position) {
   return _fseeki64(stream, position, SEEK_SET) == 0;
+}
+
+namespace {
+
+// Run at exit, before the C runtime closes the streams: the report is out
+// on the console before the prompt, and the wait ignores keys pressed while
+// the program ran.
+void wait_for_key() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::fputs("\nPress any key to close this window.", stdout);
+  std::fflush(stdout);
+  while (_kbhit()) _getch();
+  _getch();
+}
+
+}  // namespace
+
+void hold_own_console_at_exit() {
+  DWORD processes[1];
+  DWORD mode = 0;
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (GetConsoleProcessList(processes, 1) == 1 && GetConsoleMode(output, &mode) != 0)
+    std::atexit(wait_for_key);
 }
 
 }  // namespace host

@@ -40,4 +40,13 @@ bool can_seek(std::FILE* stream);
 // where the C runtime guards the standard streams itself.
 void guard_standard_descriptors();
 
+// Keeps a console window that exists for this run alone readable at the end:
+// when the console belongs to this process only (Explorer started it with a
+// window of its own) and standard output is that console, every way out of
+// the program ends with "Press any key to close this window." and waits for
+// a key; the exit status stays what it was. Nothing happens in a console
+// that other processes share (cmd.exe, PowerShell), into a pipe or a file,
+// or on POSIX.
+void hold_own_console_at_exit();
+
 }  // namespace host

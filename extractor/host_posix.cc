@@ -39,4 +39,6 @@ void guard_standard_descriptors() {
     if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
+void hold_own_console_at_exit() {}
+
 }  // namespace host

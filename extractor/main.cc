@@ -84,6 +84,8 @@ void report_error(std::int16_t code, const char* name_given) {
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that none takes a standard descriptor.
   host::guard_standard_descriptors();
+  // A window opened for this run alone would close with the report unread.
+  host::hold_own_console_at_exit();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
   // keeps its line buffering, and is shown names it can display safely.
