@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   host::hold_own_console_at_exit();
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
-  static char stdout_buffer[1 << 16];
+  static char stdout_buffer[STREAM_BUFFER_SIZE];
   stdout_is_terminal = host::is_terminal(stdout);
   if (!stdout_is_terminal) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);

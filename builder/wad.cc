@@ -12,9 +12,6 @@ std::FILE* dir_file = nullptr;
 
 namespace {
 
-// Stream buffers large enough that the 2000-byte blocks cost no system call each.
-constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
-
 const char* stream_name(std::FILE* stream) {
   return stream == dir_file ? TEMP_DIR_NAME : WAD_NAME;
 }
@@ -52,6 +49,23 @@ std::int32_t wad_position(std::int64_t room_needed) {
   return static_cast<std::int32_t>(position);
 }
 
+// Copies the palette from the end of texglean's own file into the WAD, once
+// the marker before it shows that the build put it there.
+void copy_palette_from_executable() {
+  std::FILE* exe = std::fopen(exe_path.c_str(), "rb");
+  if (!exe) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not open '%s'\n", exe_path.c_str());
+  const std::int64_t exe_size = host::file_size(exe);
+  const auto tail_size = static_cast<std::int64_t>(PALETTE_MARKER_SIZE + PALETTE_SIZE);
+  if (exe_size >= 0 && exe_size < tail_size) no_palette();
+  unsigned char marker[PALETTE_MARKER_SIZE];
+  if (exe_size < 0 || !host::seek_to(exe, exe_size - tail_size) ||
+      std::fread(marker, 1, sizeof marker, exe) != sizeof marker)
+    exe_read_failed();
+  if (std::memcmp(marker, PALETTE_MARKER, sizeof marker) != 0) no_palette();
+  if (!copy_bytes(exe, wad_file, PALETTE_SIZE)) exe_read_failed();
+  std::fclose(exe);
+}
+
 }  // namespace
 
 void write_bytes(std::FILE* stream, const void* bytes, std::size_t size) {
@@ -61,7 +75,6 @@ void write_bytes(std::FILE* stream, const void* bytes, std::size_t size) {
 void open_wad() {
   wad_file = std::fopen(WAD_NAME, "w+b");
   if (!wad_file) fail(EXIT_WAD_NOT_CREATED, "ERROR: Could not create '%s'\n", WAD_NAME);
-  // Buffers of our own: given none, the C library may keep its default size.
   static char wad_buffer[STREAM_BUFFER_SIZE];
   std::setvbuf(wad_file, wad_buffer, _IOFBF, sizeof wad_buffer);
   // Positioned once, the stream knows its offset: each ftell then costs no
@@ -78,19 +91,7 @@ void open_wad() {
   write_header();
 
   add_directory_entry("PALETTE", PALETTE_SIZE);
-
-  std::FILE* exe = std::fopen(exe_path.c_str(), "rb");
-  if (!exe) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not open '%s'\n", exe_path.c_str());
-  const std::int64_t exe_size = host::file_size(exe);
-  const auto tail_size = static_cast<std::int64_t>(PALETTE_MARKER_SIZE + PALETTE_SIZE);
-  if (exe_size >= 0 && exe_size < tail_size) no_palette();
-  unsigned char marker[PALETTE_MARKER_SIZE];
-  if (exe_size < 0 || !host::seek_to(exe, exe_size - tail_size) ||
-      std::fread(marker, 1, sizeof marker, exe) != sizeof marker)
-    exe_read_failed();
-  if (std::memcmp(marker, PALETTE_MARKER, sizeof marker) != 0) no_palette();
-  if (!copy_bytes(exe, wad_file, PALETTE_SIZE)) exe_read_failed();
-  std::fclose(exe);
+  copy_palette_from_executable();
 
   std::printf("Created '%s': %i Entries\n", WAD_NAME, static_cast<int>(wad_header.entry_count));
 }

@@ -31,6 +31,9 @@ bool is_device_name(const char* file_name);
 // pipe, a terminal, a device) and its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// True when `stream` can seek: a file, not a pipe, a socket or a terminal.
+bool can_seek(std::FILE* stream);
+
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives
 // what is meant for standard output or error. Nothing to do on Windows,

@@ -28,6 +28,10 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// Asked of the stream, not its descriptor, so that a stream in memory
+// counts; a failed seek leaves what the stream has buffered in place.
+bool can_seek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
+
 void guard_standard_descriptors() {
   // open() takes the lowest free number, and the lower ones are open by
   // then, so each opens on the descriptor it fills.

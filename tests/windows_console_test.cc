@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "texglean_support.h"
 
 namespace {
