@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "bsp.h"
 #include "bytes.h"
-#include "pack.h"
-#include "wad.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
+#include "fixture_wad.h"
 
 namespace {
 

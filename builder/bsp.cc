@@ -10,25 +10,31 @@ namespace {
 // Texture table entries read at a time.
 constexpr std::size_t TABLE_BATCH = 256;
 
-std::int32_t get_i32(const unsigned char* at) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) |
-                                   static_cast<std::uint32_t>(at[1]) << 8 |
-                                   static_cast<std::uint32_t>(at[2]) << 16 |
-                                   static_cast<std::uint32_t>(at[3]) << 24);
+// A little-endian int32: the bytes least significant first, then two's
+// complement by value, without relying on an out-of-range conversion.
+std::int32_t get_i32(const unsigned char* bytes) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
+                             static_cast<std::uint32_t>(bytes[1]) << 8 |
+                             static_cast<std::uint32_t>(bytes[2]) << 16 |
+                             static_cast<std::uint32_t>(bytes[3]) << 24;
+  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
+  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
 }
 
 bool read_exactly(std::FILE* map, void* into, std::size_t size) {
   return std::fread(into, 1, size, map) == size;
 }
 
-std::string texture_words(std::int32_t index) { return "texture " + std::to_string(index); }
+// How a damage message names texture `index` of the map's texture table.
+std::string texture_label(std::int32_t index) { return "texture " + std::to_string(index); }
 
-// The damage message is one line wherever it goes: the name is quoted with
-// only printable bytes.
-std::string texture_words(std::int32_t index, const MipTexHeader& header) {
+// The same with the texture's name once its header is read. The damage
+// message is one line wherever it goes: the name is quoted with only
+// printable bytes.
+std::string texture_label(std::int32_t index, const MipTexHeader& header) {
   std::string name = header.name;
   for (char& byte : name) byte = printable(byte);
-  return texture_words(index) + " ('" + name + "')";
+  return texture_label(index) + " ('" + name + "')";
 }
 
 }  // namespace
@@ -70,26 +76,26 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
 std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
                                 std::int32_t index, MipTexHeader* header, std::int32_t* data_size) {
   const std::int32_t offset = table.texture_offsets[static_cast<std::size_t>(index)];
-  if (offset < 0) return texture_words(index) + " has a negative offset";
+  if (offset < 0) return texture_label(index) + " has a negative offset";
   const std::int64_t at = table.lump_offset + offset;
   if (at + static_cast<std::int64_t>(MIPTEX_HEADER_SIZE) > file_size)
-    return texture_words(index) + " lies past the end of the file";
+    return texture_label(index) + " lies past the end of the file";
   if (!host::seek_to(map, at) || !read_exactly(map, header->bytes, MIPTEX_HEADER_SIZE))
     return MAP_READ_FAILED;
   std::memcpy(header->name, header->bytes, MIPTEX_NAME_SIZE);
   header->name[MIPTEX_NAME_SIZE] = '\0';
   header->width = get_i32(header->bytes + MIPTEX_WIDTH_FIELD);
   header->height = get_i32(header->bytes + MIPTEX_HEIGHT_FIELD);
-  if (header->width < 0) return texture_words(index, *header) + " has a negative width";
-  if (header->height < 0) return texture_words(index, *header) + " has a negative height";
+  if (header->width < 0) return texture_label(index, *header) + " has a negative width";
+  if (header->height < 0) return texture_label(index, *header) + " has a negative height";
 
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height);
   const std::uint64_t size = pixels + pixels / 4 + pixels / 16 + pixels / 64;
   if (size > static_cast<std::uint64_t>(INT32_MAX) - MIPTEX_HEADER_SIZE)
-    return texture_words(index, *header) + " is too large";
+    return texture_label(index, *header) + " is too large";
   if (at + static_cast<std::int64_t>(MIPTEX_HEADER_SIZE + size) > file_size)
-    return texture_words(index, *header) + " runs past the end of the file";
+    return texture_label(index, *header) + " runs past the end of the file";
   *data_size = static_cast<std::int32_t>(size);
   return "";
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-void check(const char* path, const std::string& damage) {
+// Ends the run with status 7 when `damage` says how the map is damaged.
+void fail_if_damaged(const char* path, const std::string& damage) {
   if (!damage.empty())
     fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
 }
@@ -60,12 +61,11 @@ void harvest_map(const char* path) {
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
   const std::int64_t file_size = map ? host::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
-  // A buffer of our own: given none, the C library may keep its default size.
-  static char map_buffer[host::MAP_BUFFER_SIZE];
+  static char map_buffer[STREAM_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
   TextureTable table;
-  check(path, read_texture_table(map, file_size, &table));
+  fail_if_damaged(path, read_texture_table(map, file_size, &table));
   std::printf("BSP Version = 0x%" PRIX32 "\nThere are %" PRId32 " MIP textures.\n",
               static_cast<std::uint32_t>(table.version), table.texture_count);
 
@@ -73,11 +73,11 @@ void harvest_map(const char* path) {
     if (table.texture_offsets[static_cast<std::size_t>(i)] == EMPTY_TEXTURE_SLOT) continue;
     MipTexHeader header;
     std::int32_t data_size = 0;
-    check(path, read_texture_header(map, file_size, table, i, &header, &data_size));
+    fail_if_damaged(path, read_texture_header(map, file_size, table, i, &header, &data_size));
     print_texture_line(header);
     add_directory_entry(header.name, data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
     write_bytes(wad_file, header.bytes, MIPTEX_HEADER_SIZE);
-    if (!copy_bytes(map, wad_file, data_size)) check(path, MAP_READ_FAILED);
+    if (!copy_bytes(map, wad_file, data_size)) fail_if_damaged(path, MAP_READ_FAILED);
   }
   std::fclose(map);
 }

@@ -5,22 +5,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
-// Sizes of the stream buffers: standard output into a file or a pipe, a map,
-// QUAKETEX.WAD and ~temp.hdr. A DOS program's code, data and stack share one
-// 64 KiB segment, so there they are small.
+// The size of the buffer of each stream read or written in blocks (see
+// STREAM_BUFFER_SIZE in texglean.h). A DOS program's code, data and stack
+// share one 64 KiB segment, so there it is small.
 #ifdef GLEANERY_DOS
-constexpr std::size_t STDOUT_BUFFER_SIZE = 2 * 1024;
-constexpr std::size_t MAP_BUFFER_SIZE = 4 * 1024;
-constexpr std::size_t WAD_BUFFER_SIZE = 4 * 1024;
-constexpr std::size_t DIRECTORY_BUFFER_SIZE = 2 * 1024;
+constexpr std::size_t STREAM_BUFFER_SIZE = 3 * 1024;
 #else
-constexpr std::size_t STDOUT_BUFFER_SIZE = 1 << 16;
-constexpr std::size_t MAP_BUFFER_SIZE = 1 << 16;
-constexpr std::size_t WAD_BUFFER_SIZE = 1 << 16;
-constexpr std::size_t DIRECTORY_BUFFER_SIZE = 1 << 16;
+constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
 #endif
 
 // The decoded offsets of one map's texture table, held where the platform
@@ -58,6 +54,20 @@ std::string find_path(const std::string& path);
 
 inline bool exists(const std::string& path) { return !find_path(path).empty(); }
 
+// The levels of `path`, split at '/', leaving out empty ones and ".".
+inline std::vector<std::string> path_levels(const std::string& path) {
+  std::vector<std::string> levels;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string level = path.substr(start, slash - start);
+    if (!level.empty() && level != ".") levels.push_back(std::move(level));
+    start = slash + 1;
+  }
+  return levels;
+}
+
 // The full path of the running executable; `argv0` only as a last resort.
 std::string executable_path(const char* argv0);
 
@@ -71,26 +81,49 @@ bool is_terminal(std::FILE* stream);
 bool seek_to(std::FILE* stream, std::int64_t position);
 
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
-// is closed, so that no file the program opens later takes its place.
+// is closed, so that no file opened later takes its number. Nothing to do on
+// Windows, where the C runtime guards the standard streams itself.
 void guard_standard_descriptors();
 
-// The unpacker as the command line names it: `name` itself when it is in the
-// current directory, else its full path (quoted when it holds spaces or
-// characters that the command interpreter gives a meaning) when it stands
-// beside the executable `exe_path`; empty when it is in neither place.
-// "lumpgrab.exe" counts in any letter case, and where programs need no
-// extension so does an executable "lumpgrab" (the first executable case
-// variant in a stable order: the exact spelling, then byte order).
-std::string find_unpacker(const std::string& name, const std::string& exe_path);
+// A program found for the command line.
+struct Program {
+  // How a command line names it for an interpreter that looks programs up
+  // itself, as MS-DOS's does: its bare name when it is in the current
+  // directory, else its full path. Empty when no program was found.
+  std::string name;
+  // Its file as spelt on disk, for a host whose shell looks a bare name up
+  // only on the PATH.
+  std::string file;
+};
 
-// Runs `command_line` through the command interpreter and waits for it; what
-// comes of it is not reported. COMSPEC, when it names a program that can be
-// started, is the interpreter, started with "/c" and the command line.
-// Otherwise the system's own shell runs it, with a program named by the
-// first word looked for in the current directory first, as on MS-DOS.
-void run_command(const std::string& command_line);
+// The unpacker `name`: in the current directory, else beside the
+// executable `exe_path`. "lumpgrab.exe" counts in any letter case, and
+// where programs need no extension so does an executable "lumpgrab"; of
+// several spellings the first that can run wins, in a stable order: the
+// exact spelling, then byte order. A path beside the executable that the
+// command interpreter would still change, whatever its quotes, does not
+// count.
+Program find_unpacker(const std::string& name, const std::string& exe_path);
+
+// Runs `program` with `arguments` through the command interpreter, its
+// standard output redirected into the file `output`, and waits for it;
+// what comes of it is not reported. Each word is quoted where the
+// interpreter would act on its characters. COMSPEC, when it names a program
+// that can be started, is the interpreter, started with "/c" and the
+// command line; otherwise the system's own shell runs it.
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output);
 
 // Deletes `path` when it is a file; a directory of that name stays.
 void remove_file(const char* path);
+
+// Keeps a console window that exists for this run alone readable at the end:
+// when the console belongs to this process only (Explorer started it with a
+// window of its own) and standard output is that console, every way out of
+// the program ends with "Press any key to close this window." and waits for
+// a key; the exit status stays what it was. Nothing happens in a console
+// that other processes share (cmd.exe, PowerShell), into a pipe or a file,
+// or on POSIX.
+void hold_own_console_at_exit();
 
 }  // namespace host

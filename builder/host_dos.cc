@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "dos.h"
 #include "host.h"
@@ -67,16 +69,22 @@ void guard_standard_descriptors() {}
 // DOS runs only programs with an extension: "lumpgrab.exe" counts, in any
 // letter case. Names on DOS hold no blanks, so the full path needs no
 // quotes.
-std::string find_unpacker(const std::string& name, const std::string& exe_path) {
-  if (is_file(name + PROGRAM_EXTENSION)) return name;
-  const std::string beside = directory_of(exe_path) + name + PROGRAM_EXTENSION;
-  return !directory_of(exe_path).empty() && is_file(beside) ? beside : "";
+Program find_unpacker(const std::string& name, const std::string& exe_path) {
+  if (is_file(name + PROGRAM_EXTENSION)) return {name, name};
+  const std::string dir = directory_of(exe_path);
+  const std::string beside = dir + name + PROGRAM_EXTENSION;
+  if (dir.empty() || !is_file(beside)) return {};
+  return {beside, beside};
 }
 
 // The interpreter is COMSPEC, else COMMAND.COM in the current directory,
 // else the first on the PATH, as DOS looks for it.
-void run_command(const std::string& command_line) {
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output) {
   std::fflush(nullptr);
+  std::string command_line = program.name;
+  for (const std::string& argument : arguments) command_line += " " + argument;
+  command_line += " > " + output;
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && run_interpreter(comspec, command_line)) return;
   if (run_interpreter(INTERPRETER_NAME, command_line)) return;
@@ -97,6 +105,9 @@ void run_command(const std::string& command_line) {
 void remove_file(const char* path) {
   if (is_file(path)) std::remove(path);
 }
+
+// A DOS program's console is the one it was started from: nothing to keep.
+void hold_own_console_at_exit() {}
 
 // The offsets live in a block of DOS memory of their own, at most one
 // 64 KiB segment, 16,384 offsets.

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -31,7 +36,7 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool present(const std::string& path) {
+bool exists_as_spelt(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
@@ -41,42 +46,29 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The names in `dir` (the current directory when empty) that equal `level`
-// ignoring case but not exactly, in byte order, so that the choice is stable.
-std::vector<std::string> other_spellings(const std::string& dir, const std::string& level) {
+// Every spelling of `level` in `dir` (the current directory when empty)
+// that exists, in the order they are tried: the exact one first, then the
+// others in byte order, so that the choice is stable.
+std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d))
-      if (e->d_name != level && same_ignoring_case(e->d_name, level)) names.push_back(e->d_name);
+      if (e->d_name != level && same_ignoring_case(e->d_name, level) &&
+          exists_as_spelt(join(dir, e->d_name)))
+        names.push_back(e->d_name);
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  if (exists_as_spelt(join(dir, level))) names.insert(names.begin(), level);
   return names;
 }
 
-// Every spelling of `level` in `dir` that exists, in the order they are
-// tried: the exact one first, then the others in byte order.
-std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
-  std::vector<std::string> names;
-  if (present(join(dir, level))) names.push_back(level);
-  for (const std::string& name : other_spellings(dir, level))
-    if (present(join(dir, name))) names.push_back(name);
-  return names;
-}
-
-// Finds levels[next..] below `found`, trying each spelling of a level in turn
-// until one leads to an existing file. The exact spelling is tried before the
-// directory is read for the others, which most lookups then never need.
+// The first path below `found` along which levels[next..] exist, each level
+// tried in each of its spellings in turn.
 std::string resolve(const std::string& found, const std::vector<std::string>& levels,
                     std::size_t next) {
-  if (next == levels.size()) return present(found) ? found : "";
-  const std::string& level = levels[next];
-  const std::string exact = join(found, level);
-  if (present(exact)) {
-    const std::string path = resolve(exact, levels, next + 1);
-    if (!path.empty()) return path;
-  }
-  for (const std::string& name : other_spellings(found, level)) {
+  if (next == levels.size()) return found;
+  for (const std::string& name : spellings(found, levels[next])) {
     const std::string path = resolve(join(found, name), levels, next + 1);
     if (!path.empty()) return path;
   }
@@ -88,15 +80,17 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program `name` in `dir`, as it is spelt there: "name.exe" in any letter
-// case, else the first spelling of "name" that is an executable file; empty
-// when there is neither.
+// The program `name` in `dir`, as it is spelt there: the first spelling of
+// "name.exe", then of "name", that is an executable file. With none that can
+// run, a "name.exe" all the same (an interpreter named by COMSPEC may know
+// how to start it); empty when there is neither.
 std::string program_in(const std::string& dir, const std::string& name) {
   const std::vector<std::string> with_extension = spellings(dir, name + ".exe");
-  if (!with_extension.empty()) return with_extension.front();
+  for (const std::string& spelling : with_extension)
+    if (is_executable_file(join(dir, spelling))) return spelling;
   for (const std::string& bare : spellings(dir, name))
     if (is_executable_file(join(dir, bare))) return bare;
-  return "";
+  return with_extension.empty() ? "" : with_extension.front();
 }
 
 // `path` as one word of a shell's command line: as it is when it holds only
@@ -127,71 +121,99 @@ bool spawn_and_wait(const char* program, const char* first, const char* second) 
   return true;
 }
 
+// The command line that runs `program` with `arguments`, its standard
+// output redirected into `output`.
+std::string command_line(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& output) {
+  std::string line = quoted_for_shell(program);
+  for (const std::string& argument : arguments) line += " " + quoted_for_shell(argument);
+  return line + " > " + quoted_for_shell(output);
+}
+
+// The directories that a shell looks a bare program name up in.
+std::string search_path() {
+  if (const char* path = std::getenv("PATH")) return path;
+  std::string standard(confstr(_CS_PATH, nullptr, 0), '\0');
+  if (standard.empty()) return "";
+  confstr(_CS_PATH, standard.data(), standard.size());
+  standard.pop_back();
+  return standard;
+}
+
+// The file that started this process as the shell found it from `argv0`:
+// the path itself when it holds a slash, else the first executable file of
+// that name along PATH (an empty directory there is the current one).
+std::string as_started(const char* argv0) {
+  if (!argv0 || !*argv0) return "";
+  const std::string given = argv0;
+  if (given.find('/') != std::string::npos) return given;
+  const std::string path = search_path();
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t colon = path.find(':', start);
+    if (colon == std::string::npos) colon = path.size();
+    const std::string dir = path.substr(start, colon - start);
+    const std::string candidate = join(dir.empty() ? "." : dir, given);
+    if (is_executable_file(candidate)) return candidate;
+    start = colon + 1;
+  }
+  return given;
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
-  std::vector<std::string> levels;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string level = path.substr(start, slash - start);
-    start = slash + 1;
-    if (!level.empty() && level != ".") levels.push_back(level);
-  }
-  if (levels.empty()) return "";
-  return resolve("", levels, 0);
+  const std::vector<std::string> levels = path_levels(path);
+  return levels.empty() ? "" : resolve("", levels, 0);
 }
 
 std::string executable_path(const char* argv0) {
+#ifdef __APPLE__
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::vector<char> buffer(size + 1);
+  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return buffer.data();
+#else
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return argv0 ? argv0 : "";
+    if (n < 0) break;  // no /proc mounted, or no such link on this system
     if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
+#endif
+  return as_started(argv0);
 }
 
 void guard_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // open takes the lowest free descriptor, which is this one when the lower
-    // ones are open; dup2 makes sure of it.
-    const int null_device = open("/dev/null", O_RDWR);
-    if (null_device >= 0 && null_device != fd) {
-      dup2(null_device, fd);
-      close(null_device);
-    }
-  }
+  // open() takes the lowest free number, and the lower ones are open by
+  // then, so each opens on the descriptor it fills.
+  for (int descriptor = 0; descriptor <= 2; ++descriptor)
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
-std::string find_unpacker(const std::string& name, const std::string& exe_path) {
-  if (!program_in("", name).empty()) return name;
+Program find_unpacker(const std::string& name, const std::string& exe_path) {
+  // The shell looks a bare name up on the PATH only: it is given the path
+  // of the one here, as MS-DOS would have found it.
+  const std::string here = program_in("", name);
+  if (!here.empty()) return {name, "./" + here};
   const std::size_t slash = exe_path.rfind('/');
-  if (slash == std::string::npos) return "";
+  if (slash == std::string::npos) return {};
   const std::string dir = exe_path.substr(0, slash == 0 ? 1 : slash);
   const std::string beside = program_in(dir, name);
-  if (beside.empty()) return "";
-  return quoted_for_shell(join(dir, beside));
+  if (beside.empty()) return {};
+  const std::string path = join(dir, beside);
+  return {path, path};
 }
 
-void run_command(const std::string& command_line) {
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_executable_file(comspec) &&
-      spawn_and_wait(comspec, "/c", command_line.c_str()))
+      spawn_and_wait(comspec, "/c", command_line(program.name, arguments, output).c_str()))
     return;
-  // The shell would look for a bare program name on the PATH only; point it
-  // at the one in the current directory, as MS-DOS would have found it.
-  std::string line = command_line;
-  const std::size_t end = line.find(' ');
-  const std::string program = line.substr(0, end);
-  if (program.find_first_of("/\"") == std::string::npos) {
-    const std::string local = program_in("", program);
-    if (!local.empty()) line.replace(0, end, "./" + local);
-  }
-  spawn_and_wait("/bin/sh", "-c", line.c_str());
+  spawn_and_wait("/bin/sh", "-c", command_line(program.file, arguments, output).c_str());
 }
 
 void remove_file(const char* path) {
@@ -231,5 +253,7 @@ void TextureOffsets::set(std::size_t index, std::int32_t offset) {
 std::int32_t TextureOffsets::operator[](std::size_t index) const {
   return reinterpret_cast<const std::int32_t*>(block_)[index];
 }
+
+void hold_own_console_at_exit() {}
 
 }  // namespace host

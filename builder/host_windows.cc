@@ -6,12 +6,14 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <conio.h>
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "host.h"
@@ -20,7 +22,7 @@ namespace host {
 
 namespace {
 
-bool present(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool exists_as_spelt(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // `wide` in the code page that the C runtime's file functions take, or empty
 // when a character has no place in it.
@@ -71,16 +73,28 @@ bool run_interpreter(const char* comspec, const std::string& command_line) {
   return true;
 }
 
-// cmd.exe keeps the quotes around a /c line's first word only when none of
-// &<>()@^| stands between them; otherwise it drops the line's first and last
-// quote, which would cut a quoted program path apart. An extra pair of quotes
-// around the whole line is then what it drops.
-std::string as_cmd_reads_it(const std::string& command_line) {
-  if (command_line.empty() || command_line[0] != '"') return command_line;
-  const std::size_t closing = command_line.find('"', 1);
-  if (closing == std::string::npos || command_line.find_first_of("&<>()@^|", 1) > closing)
-    return command_line;
-  return "\"" + command_line + "\"";
+// The command line that runs `program` with `arguments`, its standard
+// output redirected into `output`, as cmd.exe must read it. A word is put in
+// double quotes where it holds a space or a character that cmd.exe acts on.
+// cmd.exe reads the text after "/c" by this rule (cmd /?): the quotes stay
+// as they are only when there are exactly two, with whitespace and none of
+// &<>()@^| between them, around the name of an executable file; otherwise,
+// when the text starts with a quote, that quote and the last one are
+// removed. A line that starts with a quote is therefore wrapped in one more
+// pair, which is what cmd.exe removes, whatever the rest of it holds.
+std::string command_line(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& output) {
+  std::string line;
+  auto add_word = [&line](const std::string& word) {
+    if (!line.empty()) line += ' ';
+    const bool plain = word.find_first_of(" &()[]{}^=;!'+,`~") == std::string::npos;
+    line += plain ? word : "\"" + word + "\"";
+  };
+  add_word(program);
+  for (const std::string& argument : arguments) add_word(argument);
+  line += " >";
+  add_word(output);
+  return line[0] == '"' ? "\"" + line + "\"" : line;
 }
 
 }  // namespace
@@ -88,13 +102,7 @@ std::string as_cmd_reads_it(const std::string& command_line) {
 std::string find_path(const std::string& path) {
   // Each level as the directory spells it; the lookup itself ignores case.
   std::string found;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string level = path.substr(start, slash - start);
-    start = slash + 1;
-    if (level.empty() || level == ".") continue;
+  for (const std::string& level : path_levels(path)) {
     if (level.find_first_of("*?") != std::string::npos) return "";  // no patterns
     const std::string asked = found.empty() ? level : found + "/" + level;
     WIN32_FIND_DATAA entry;
@@ -103,7 +111,7 @@ std::string find_path(const std::string& path) {
     FindClose(search);
     found = found.empty() ? entry.cFileName : found + "/" + entry.cFileName;
   }
-  return present(found.c_str()) ? found : "";
+  return exists_as_spelt(found.c_str()) ? found : "";
 }
 
 std::string executable_path(const char* argv0) {
@@ -116,34 +124,33 @@ std::string executable_path(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
-void guard_standard_descriptors() {
-  // Nothing to do: the C runtime gives a program started without standard
-  // handles streams that lead nowhere, and files opened later never take
-  // their descriptors.
-}
+void guard_standard_descriptors() {}
 
-std::string find_unpacker(const std::string& name, const std::string& exe_path) {
+Program find_unpacker(const std::string& name, const std::string& exe_path) {
   const std::string program = name + ".exe";
-  if (present(program.c_str())) return name;
+  if (exists_as_spelt(program.c_str())) return {name, name};
   const std::size_t separator = exe_path.find_last_of("\\/");
-  if (separator == std::string::npos) return "";
+  if (separator == std::string::npos) return {};
   const std::string dir = exe_path.substr(0, separator + 1);
   WIN32_FIND_DATAA entry;
   const HANDLE search = FindFirstFileA((dir + program).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return "";
+  if (search == INVALID_HANDLE_VALUE) return {};
   FindClose(search);
-  // In double quotes where a space or a character that cmd.exe gives a
-  // meaning would split the command line or change what it does.
+  // cmd.exe puts a variable's value in place of %NAME%, quoted or not: a
+  // path with two '%' may not be the program's path once cmd.exe has read
+  // it. A single '%' stays as it is.
   const std::string path = dir + entry.cFileName;
-  return path.find_first_of(" &()[]{}^=;!'+,`~") == std::string::npos ? path
-                                                                       : "\"" + path + "\"";
+  const std::size_t percent = path.find('%');
+  if (percent != std::string::npos && path.find('%', percent + 1) != std::string::npos) return {};
+  return {path, path};
 }
 
-void run_command(const std::string& command_line) {
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output) {
   std::fflush(nullptr);
-  const std::string line = as_cmd_reads_it(command_line);
+  const std::string line = command_line(program.name, arguments, output);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && present(comspec) && run_interpreter(comspec, line)) return;
+  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line)) return;
   // A COMSPEC that names no program that starts would leave some C runtimes
   // without an interpreter; without one, `system` starts cmd.exe.
   if (comspec) {
@@ -186,6 +193,28 @@ void TextureOffsets::set(std::size_t index, std::int32_t offset) {
 
 std::int32_t TextureOffsets::operator[](std::size_t index) const {
   return reinterpret_cast<const std::int32_t*>(block_)[index];
+namespace {
+
+// Run at exit, before the C runtime closes the streams: the report is out
+// on the console before the prompt, and the wait ignores keys pressed while
+// the program ran.
+void wait_for_key() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::fputs("\nPress any key to close this window.", stdout);
+  std::fflush(stdout);
+  while (_kbhit()) _getch();
+  _getch();
+}
+
+}  // namespace
+
+void hold_own_console_at_exit() {
+  DWORD processes[1];
+  DWORD mode = 0;
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (GetConsoleProcessList(processes, 1) == 1 && GetConsoleMode(output, &mode) != 0)
+    std::atexit(wait_for_key);
 }
 
 }  // namespace host

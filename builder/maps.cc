@@ -21,8 +21,8 @@ void obtain_maps() {
     if (host::exists(path)) continue;
     // The unpacker in the current directory, else the one installed beside
     // this program.
-    const std::string unpacker = host::find_unpacker(UNPACKER_NAME, exe_path);
-    if (unpacker.empty())
+    const host::Program unpacker = host::find_unpacker(UNPACKER_NAME, exe_path);
+    if (unpacker.name.empty())
       fail(EXIT_NO_UNPACKER,
            "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
            "       already unpacked.\n");
@@ -31,7 +31,7 @@ void obtain_maps() {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    host::run_command(unpacker + " " + pack + " -e " + path + " > " + UNPACKER_OUTPUT);
+    host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,

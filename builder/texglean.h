@@ -1,7 +1,10 @@
 // Program-wide declarations of the texture WAD builder.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "host.h"
 
 // Exit statuses; every failure has its own.
 enum ExitStatus {
@@ -15,6 +18,12 @@ enum ExitStatus {
   EXIT_MAP_DAMAGED = 7,
   EXIT_IO_FAILED = 8,
 };
+
+// The buffer that texglean gives each stream it reads or writes in blocks
+// (the maps, the WAD, its directory file, standard output into a file):
+// given none, the C library may keep a small default size, and the
+// 2000-byte blocks would each cost a system call.
+constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
 
 // Path of the running executable; the palette is read from its last bytes.
 extern std::string exe_path;

@@ -49,34 +49,9 @@ std::int32_t wad_position(std::int64_t room_needed) {
   return static_cast<std::int32_t>(position);
 }
 
-}  // namespace
-
-void write_bytes(std::FILE* stream, const void* bytes, std::size_t size) {
-  if (size > 0 && std::fwrite(bytes, 1, size, stream) != size) write_failed(stream);
-}
-
-void open_wad() {
-  wad_file = std::fopen(WAD_NAME, "w+b");
-  if (!wad_file) fail(EXIT_WAD_NOT_CREATED, "ERROR: Could not create '%s'\n", WAD_NAME);
-  // Buffers of our own, large enough that the 2000-byte blocks cost no
-  // system call each: given none, the C library may keep its default size.
-  static char wad_buffer[host::WAD_BUFFER_SIZE];
-  std::setvbuf(wad_file, wad_buffer, _IOFBF, sizeof wad_buffer);
-  // Positioned once, the stream knows its offset: each ftell then costs no
-  // system call. A file that cannot seek fails at the first ftell, as before.
-  std::fseek(wad_file, 0, SEEK_SET);
-  dir_file = std::fopen(TEMP_DIR_NAME, "w+b");
-  if (!dir_file) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not create '%s'\n", TEMP_DIR_NAME);
-  static char dir_buffer[host::DIRECTORY_BUFFER_SIZE];
-  std::setvbuf(dir_file, dir_buffer, _IOFBF, sizeof dir_buffer);
-
-  std::memcpy(wad_header.magic, "WAD2", 4);
-  wad_header.entry_count = 0;
-  wad_header.directory_offset = 0;
-  write_header();
-
-  add_directory_entry("PALETTE", PALETTE_SIZE);
-
+// Copies the palette from the end of texglean's own file into the WAD, once
+// the marker before it shows that the build put it there.
+void copy_palette_from_executable() {
   std::FILE* exe = std::fopen(exe_path.c_str(), "rb");
   if (!exe) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not open '%s'\n", exe_path.c_str());
   const std::int64_t exe_size = host::file_size(exe);
@@ -89,6 +64,34 @@ void open_wad() {
   if (std::memcmp(marker, PALETTE_MARKER, sizeof marker) != 0) no_palette();
   if (!copy_bytes(exe, wad_file, PALETTE_SIZE)) exe_read_failed();
   std::fclose(exe);
+}
+
+}  // namespace
+
+void write_bytes(std::FILE* stream, const void* bytes, std::size_t size) {
+  if (size > 0 && std::fwrite(bytes, 1, size, stream) != size) write_failed(stream);
+}
+
+void open_wad() {
+  wad_file = std::fopen(WAD_NAME, "w+b");
+  if (!wad_file) fail(EXIT_WAD_NOT_CREATED, "ERROR: Could not create '%s'\n", WAD_NAME);
+  static char wad_buffer[STREAM_BUFFER_SIZE];
+  std::setvbuf(wad_file, wad_buffer, _IOFBF, sizeof wad_buffer);
+  // Positioned once, the stream knows its offset: each ftell then costs no
+  // system call. A file that cannot seek fails at the first ftell, as before.
+  std::fseek(wad_file, 0, SEEK_SET);
+  dir_file = std::fopen(TEMP_DIR_NAME, "w+b");
+  if (!dir_file) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not create '%s'\n", TEMP_DIR_NAME);
+  static char dir_buffer[STREAM_BUFFER_SIZE];
+  std::setvbuf(dir_file, dir_buffer, _IOFBF, sizeof dir_buffer);
+
+  std::memcpy(wad_header.magic, "WAD2", 4);
+  wad_header.entry_count = 0;
+  wad_header.directory_offset = 0;
+  write_header();
+
+  add_directory_entry("PALETTE", PALETTE_SIZE);
+  copy_palette_from_executable();
 
   std::printf("Created '%s': %i Entries\n", WAD_NAME, static_cast<int>(wad_header.entry_count));
 }

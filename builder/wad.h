@@ -30,14 +30,16 @@ constexpr std::uint8_t LUMP_TYPE_PALETTE = 0x40;
 constexpr std::uint8_t LUMP_TYPE_TEXTURE = 0x44;
 
 // The palette travels at the end of the texglean executable, appended by the
-// build (append_palette.cmake) behind a marker:
+// build (append_palette.cmake) behind a marker that builder/CMakeLists.txt
+// defines:
 //   offset from the end  size  content
 //   -776                 8     PALETTE_MARKER
 //   -768                 768   the palette, 256 RGB triples
 // A tool that strips or rewrites the executable moves its end; without the
 // marker there, the last bytes are no palette.
-constexpr char PALETTE_MARKER[] = "GLEANPAL";
+constexpr char PALETTE_MARKER[] = TEXGLEAN_PALETTE_MARKER;
 constexpr std::size_t PALETTE_MARKER_SIZE = sizeof PALETTE_MARKER - 1;
+static_assert(PALETTE_MARKER_SIZE == 8, "the palette marker takes 8 bytes");
 
 constexpr const char WAD_NAME[] = "QUAKETEX.WAD";
 constexpr const char TEMP_DIR_NAME[] = "~temp.hdr";

@@ -9,5 +9,6 @@ add_custom_target(dos_programs ALL
   COMMAND ${clean_env} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${DOS_TREE}
           -G ${CMAKE_GENERATOR} --toolchain ${PROJECT_SOURCE_DIR}/cmake/dos.cmake
           -DCMAKE_BUILD_TYPE=MinSizeRel
-  COMMAND ${clean_env} ${CMAKE_COMMAND} --build ${DOS_TREE} --parallel 6
+          -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
+  COMMAND ${clean_env} ${CMAKE_COMMAND} --build ${DOS_TREE}
   USES_TERMINAL VERBATIM)

@@ -54,9 +54,12 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
   // created or emptied.
   if (entry.size < 0 || entry.position < 0) report_error(ERROR_UNEXPECTED_EOF, "");
 
+  // An archive that cannot seek (a pipe) has only what lies after the
+  // directory entries already read: a member before them is refused before
+  // any file is created or emptied.
+  if (!move_to(archive, walk.position, entry.position)) report_error(ERROR_CANNOT_OPEN, pack.path);
   const char* output_name = base_name(entry.name);
   std::FILE* output = open_output_file(archive, output_name);
-  std::fseek(archive, entry.position, SEEK_SET);
 
   // Whole blocks first, many to a read: fread counts the blocks it delivered
   // in full, and only those are written, so a short read leaves the file

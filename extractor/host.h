@@ -44,10 +44,22 @@ bool is_device_name(const char* file_name);
 // pipe, a terminal, a device) and its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// True when `stream` can seek: a file, not a pipe, a socket or a terminal.
+bool can_seek(std::FILE* stream);
+
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives
 // what is meant for standard output or error. Nothing to do on Windows,
 // where the C runtime guards the standard streams itself, nor on DOS.
 void guard_standard_descriptors();
+
+// Keeps a console window that exists for this run alone readable at the end:
+// when the console belongs to this process only (Explorer started it with a
+// window of its own) and standard output is that console, every way out of
+// the program ends with "Press any key to close this window." and waits for
+// a key; the exit status stays what it was. Nothing happens in a console
+// that other processes share (cmd.exe, PowerShell), into a pipe or a file,
+// or on POSIX.
+void hold_own_console_at_exit();
 
 }  // namespace host

@@ -61,7 +61,13 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// DOS has no pipes: a file seeks, a device (CON, NUL) does not.
+bool can_seek(std::FILE* stream) { return !dos::is_device(fileno(stream), nullptr); }
+
 // DOS opens the standard handles for every program.
 void guard_standard_descriptors() {}
+
+// A DOS program's console is the one it was started from: nothing to keep.
+void hold_own_console_at_exit() {}
 
 }  // namespace host

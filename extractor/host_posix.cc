@@ -28,11 +28,17 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// Asked of the stream, not its descriptor, so that a stream in memory
+// counts; a failed seek leaves what the stream has buffered in place.
+bool can_seek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
+
 void guard_standard_descriptors() {
   // open() takes the lowest free number, and the lower ones are open by
   // then, so each opens on the descriptor it fills.
   for (int descriptor = 0; descriptor <= 2; ++descriptor)
     if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
+
+void hold_own_console_at_exit() {}
 
 }  // namespace host

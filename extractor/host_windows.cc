@@ -1,9 +1,11 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <conio.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host.h"
@@ -12,10 +14,30 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t DEVICE_NAME_MAX_SIZE = 4;
+// The longest device name, "conout$".
+constexpr int DEVICE_NAME_MAX_SIZE = 7;
 
-// Lower case of an ASCII letter, other bytes unchanged.
-char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The names that Windows reserves for devices, in lower case; '#' stands
+// for a port's number: a digit, or a superscript one, two or three.
+const wchar_t* const DEVICE_NAMES[] = {L"nul",  L"con",    L"aux",     L"prn",   L"com#",
+                                       L"lpt#", L"conin$", L"conout$", L"clock$"};
+
+bool is_port_number(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
+}
+
+// True when the `length` characters of `stem` are the device name `device`
+// in any letter case.
+bool names_device(const wchar_t* stem, int length, const wchar_t* device) {
+  int i = 0;
+  for (; i < length && device[i] != L'\0'; ++i) {
+    const wchar_t c = stem[i] >= L'A' && stem[i] <= L'Z'
+                          ? static_cast<wchar_t>(stem[i] - L'A' + L'a')
+                          : stem[i];
+    if (device[i] == L'#' ? !is_port_number(c) : c != device[i]) return false;
+  }
+  return i == length && device[i] == L'\0';
+}
 
 // The volume and file index that identify an open file.
 bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
@@ -56,14 +78,17 @@ bool is_device_name(const char* file_name) {
   // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
   std::size_t length = std::strcspn(file_name, ".");
   while (length > 0 && file_name[length - 1] == ' ') --length;
-  if (length < 3 || length > DEVICE_NAME_MAX_SIZE) return false;
-  char stem[DEVICE_NAME_MAX_SIZE + 1] = {};
-  for (std::size_t i = 0; i < length; ++i) stem[i] = fold_case(file_name[i]);
-  if (length == 3)
-    return std::strcmp(stem, "nul") == 0 || std::strcmp(stem, "con") == 0 ||
-           std::strcmp(stem, "aux") == 0 || std::strcmp(stem, "prn") == 0;
-  return (std::strncmp(stem, "com", 3) == 0 || std::strncmp(stem, "lpt", 3) == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  // Read as the file functions read it, in the ANSI code page, where the
+  // superscript digits of "COM\u00B9" have their place. A stem too long for
+  // the buffer is longer than any device name.
+  wchar_t stem[DEVICE_NAME_MAX_SIZE];
+  const int stem_length = length == 0 ? 0
+                                      : MultiByteToWideChar(CP_ACP, 0, file_name,
+                                                            static_cast<int>(length), stem,
+                                                            DEVICE_NAME_MAX_SIZE);
+  for (const wchar_t* device : DEVICE_NAMES)
+    if (stem_length > 0 && names_device(stem, stem_length, device)) return true;
+  return false;
 }
 
 std::int64_t file_size(std::FILE* stream) {
@@ -73,6 +98,36 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
+// Told by the handle's type: the C runtime's fseek empties the stream's
+// buffer even where it fails.
+bool can_seek(std::FILE* stream) {
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) == FILE_TYPE_DISK;
+}
+
 void guard_standard_descriptors() {}
+
+namespace {
+
+// Run at exit, before the C runtime closes the streams: the report is out
+// on the console before the prompt, and the wait ignores keys pressed while
+// the program ran.
+void wait_for_key() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::fputs("\nPress any key to close this window.", stdout);
+  std::fflush(stdout);
+  while (_kbhit()) _getch();
+  _getch();
+}
+
+}  // namespace
+
+void hold_own_console_at_exit() {
+  DWORD processes[1];
+  DWORD mode = 0;
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (GetConsoleProcessList(processes, 1) == 1 && GetConsoleMode(output, &mode) != 0)
+    std::atexit(wait_for_key);
+}
 
 }  // namespace host

@@ -16,8 +16,8 @@ struct Lines {
   char text[STREAM_BUFFER_SIZE];
   std::size_t length = 0;
 
-  // Room for the longest line at the end of the text.
-  char* room() {
+  // Where the next line goes, with room for the longest line after it.
+  char* next_line() {
     if (length + LINE_MAX_SIZE > sizeof text) flush();
     return text + length;
   }
@@ -35,7 +35,7 @@ char* put_name_line_end(const PackDirEntry& entry, bool for_terminal, char* out)
 
 // "  %s\n" with the name.
 void add_plain_line(const PackDirEntry& entry, bool for_terminal, Lines* lines) {
-  char* const line = lines->room();
+  char* const line = lines->next_line();
   line[0] = line[1] = ' ';
   char* const end = put_name_line_end(entry, for_terminal, line + 2);
   lines->length += static_cast<std::size_t>(end - line);
@@ -55,7 +55,7 @@ void add_verbose_line(const PackDirEntry& entry, bool for_terminal, Lines* lines
   if (negative) *--first = '-';
   const auto width = static_cast<std::size_t>(digits + sizeof digits - first);
 
-  char* const line = lines->room();
+  char* const line = lines->next_line();
   char* out = line;
   const std::size_t padding = width < 9 ? 9 - width : 0;
   std::memset(out, ' ', 2 + padding);

@@ -2,6 +2,7 @@
 // the listing or the extraction, plus the usage text and the error reporter.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host.h"
 #include "pack.h"
@@ -58,7 +59,13 @@ void print_usage() {
   if (written == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
-void report_error(std::int16_t code, const char* name) {
+void report_error(std::int16_t code, const char* name_given) {
+  // Shown as the listing shows names, so that a name cannot send control
+  // sequences to a terminal.
+  const std::size_t length = std::strlen(name_given);
+  std::string shown(length, '\0');
+  put_name(name_given, length, host::is_terminal(stderr), shown.data());
+  const char* const name = shown.c_str();
   switch (code) {
     case ERROR_CANNOT_OPEN: std::fprintf(stderr, "Cannot open packfile '%s'!\n", name); break;
     case ERROR_NOT_PACKFILE: std::fprintf(stderr, "'%s' is not a Quake packfile!\n", name); break;
@@ -77,6 +84,8 @@ void report_error(std::int16_t code, const char* name) {
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that none takes a standard descriptor.
   host::guard_standard_descriptors();
+  // A window opened for this run alone would close with the report unread.
+  host::hold_own_console_at_exit();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
   // keeps its line buffering, and is shown names it can display safely.
@@ -120,7 +129,7 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
-  const Archive opened{archive, header.directory_offset, archive_size};
+  const Archive opened{archive_path, archive, header.directory_offset, archive_size};
   switch (mode_letter) {
     case 'l': list_directory(opened, option_text, for_terminal); break;
     case 'x': extract_member(opened, option_text, for_terminal); break;

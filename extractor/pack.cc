@@ -6,10 +6,13 @@
 
 namespace {
 
+// A little-endian int32: the bytes least significant first, then two's
+// complement by value, without relying on an out-of-range conversion.
 std::int32_t decode_int32(const unsigned char* bytes) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = INT32_SIZE; i-- > 0;) bits = (bits << 8) | bytes[i];
-  // Two's complement by value, without relying on an out-of-range conversion.
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
+                             static_cast<std::uint32_t>(bytes[1]) << 8 |
+                             static_cast<std::uint32_t>(bytes[2]) << 16 |
+                             static_cast<std::uint32_t>(bytes[3]) << 24;
   if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
   return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
 }
@@ -38,33 +41,54 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
   entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
+bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position) {
+  if (host::can_seek(archive)) {
+    // A position at or past the end is no error: the first read comes up short.
+    std::fseek(archive, position, SEEK_SET);
+    return true;
+  }
+  if (position < at) return false;
+  unsigned char dropped[4096];
+  for (std::int64_t left = position - at; left > 0;) {
+    const std::size_t wanted =
+        left < static_cast<std::int64_t>(sizeof dropped) ? static_cast<std::size_t>(left)
+                                                         : sizeof dropped;
+    if (std::fread(dropped, 1, wanted, archive) < wanted) break;
+    left -= static_cast<std::int64_t>(wanted);
+  }
+  return true;
+}
+
 bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
                           std::int64_t archive_size) {
   walk->archive = archive;
   walk->batch_count = 0;
   walk->next = 0;
   walk->at_end = directory_offset < 0;
-  walk->bounded = archive_size >= 0;
-  walk->entries_left = 0;
+  // Of an archive whose size is unknown, as many entries as it holds.
+  walk->entries_left = INT64_MAX;
+  walk->position = directory_offset;
   if (walk->at_end) return false;
-  if (walk->bounded && archive_size > directory_offset)
+  if (archive_size >= 0)
     walk->entries_left =
-        (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE);
-  // An offset at or past the end is no error: the first read comes up short.
-  std::fseek(archive, directory_offset, SEEK_SET);
-  return true;
+        archive_size > directory_offset
+            ? (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE)
+            : 0;
+  walk->at_end = !move_to(archive, static_cast<std::int64_t>(PACK_HEADER_SIZE), directory_offset);
+  return !walk->at_end;
 }
 
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   if (walk->next == walk->batch_count) {
     if (walk->at_end) return false;
     std::size_t wanted = DIRECTORY_BATCH;
-    if (walk->bounded && walk->entries_left < static_cast<std::int64_t>(wanted))
+    if (walk->entries_left < static_cast<std::int64_t>(wanted))
       wanted = static_cast<std::size_t>(walk->entries_left);
     walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);
     walk->next = 0;
     walk->entries_left -= static_cast<std::int64_t>(walk->batch_count);
-    walk->at_end = walk->batch_count < wanted || (walk->bounded && walk->entries_left == 0);
+    walk->position += static_cast<std::int64_t>(walk->batch_count * PACK_ENTRY_SIZE);
+    walk->at_end = walk->batch_count < wanted || walk->entries_left == 0;
     if (walk->batch_count == 0) return false;
   }
   decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);

@@ -80,13 +80,23 @@ struct DirectoryWalk {
   std::size_t batch_count;    // complete entries in the batch
   std::size_t next;           // the next of them to hand out
   bool at_end;                // the last read came up short, or reached the bound
-  bool bounded;               // the archive's size at open is known
-  std::int64_t entries_left;  // entries before that size still to be read, when bounded
+  std::int64_t entries_left;  // entries before the size at open still to be read
+                              // (INT64_MAX when that size is unknown)
+  std::int64_t position;      // where the archive stands: past the entries read
 };
 
-// Positions `archive` at the start of its directory; `archive_size` is its
-// size at open, or -1 when unknown. False when the directory is empty
-// whatever the file holds (a negative offset).
+// Moves `archive` from `at`, where it stands, to `position`: by a seek, or
+// where the archive cannot seek (a pipe), by reading on and dropping the
+// bytes in between. False when it cannot seek and `position` lies before
+// `at`, in bytes already read. Bytes that run out on the way are no error:
+// the next read there comes up short.
+bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position);
+
+// Positions `archive`, which stands right after its header, at the start
+// of its directory; `archive_size` is its size at open, or -1 when unknown.
+// False when the directory is empty whatever the file holds (a negative
+// offset), or cannot be reached (it starts within the header of an archive
+// that cannot seek).
 bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
                           std::int64_t archive_size);
 

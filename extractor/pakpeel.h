@@ -25,6 +25,7 @@ constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
 
 // The open archive as the operations read it.
 struct Archive {
+  const char* path;  // as given on the command line
   std::FILE* stream;
   std::int32_t directory_offset;
   // Its size when it was opened, or -1 when that cannot be told (not a
@@ -49,7 +50,8 @@ char* put_name(const char* name, std::size_t length, bool for_terminal, char* ou
 void print_usage();
 
 // Writes the message of `code` to standard error, with `name` in place of
-// its %s, and ends the process with status 1. An unknown code writes nothing.
+// its %s (shown as put_name() does when standard error is a terminal), and
+// ends the process with status 1. An unknown code writes nothing.
 [[noreturn]] void report_error(std::int16_t code, const char* name);
 
 // Lists the directory on standard output; verbose when `option_text` starts

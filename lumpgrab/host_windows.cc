@@ -3,8 +3,9 @@
 #include <direct.h>
 #include <io.h>
 
+#include <string>
+
 #include "host.h"
-#include "names.h"
 
 namespace host {
 
@@ -13,16 +14,46 @@ std::string other_case(const std::string&) { return ""; }
 
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
+namespace {
+
+// The names that Windows reserves for devices, in lower case; '#' stands
+// for a port's number: a digit, or a superscript one, two or three.
+const wchar_t* const DEVICE_NAMES[] = {L"nul",  L"con",    L"aux",     L"prn",   L"com#",
+                                       L"lpt#", L"conin$", L"conout$", L"clock$"};
+
+bool is_port_number(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' || c == L'\u00B3';
+}
+
+// True when `stem` is the device name `device` in any letter case.
+bool names_device(const std::wstring& stem, const wchar_t* device) {
+  std::size_t i = 0;
+  for (; i < stem.size() && device[i] != L'\0'; ++i) {
+    const wchar_t c = stem[i] >= L'A' && stem[i] <= L'Z'
+                          ? static_cast<wchar_t>(stem[i] - L'A' + L'a')
+                          : stem[i];
+    if (device[i] == L'#' ? !is_port_number(c) : c != device[i]) return false;
+  }
+  return i == stem.size() && device[i] == L'\0';
+}
+
+}  // namespace
+
 bool is_device_name(const std::string& level) {
   // Windows reads a device name in what comes before the first '.', with
   // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
   std::string stem = level.substr(0, level.find('.'));
   stem.erase(stem.find_last_not_of(' ') + 1);
-  for (const char* device : {"nul", "con", "aux", "prn"})
-    if (same_ignoring_case(stem, device)) return true;
-  return stem.size() == 4 && (same_ignoring_case(stem.substr(0, 3), "com") ||
-                              same_ignoring_case(stem.substr(0, 3), "lpt")) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  if (stem.empty()) return false;
+  // Read as the file functions read it, in the ANSI code page, where the
+  // superscript digits of "COM\u00B9" have their place.
+  const int size = static_cast<int>(stem.size());
+  std::wstring wide(stem.size(), L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, stem.data(), size, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(length));
+  for (const wchar_t* device : DEVICE_NAMES)
+    if (names_device(wide, device)) return true;
+  return false;
 }
 
 // The file system finds a directory by any letter case of its name.

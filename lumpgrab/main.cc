@@ -69,13 +69,15 @@ class File {
   std::FILE* stream_;
 };
 
+// A little-endian int32: the bytes least significant first, then two's
+// complement by value, without relying on an out-of-range conversion.
 std::int32_t get_i32(const unsigned char* bytes) {
-  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
-                              static_cast<std::uint32_t>(bytes[1]) << 8 |
-                              static_cast<std::uint32_t>(bytes[2]) << 16 |
-                              static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (value <= 0x7FFFFFFFu) return static_cast<std::int32_t>(value);
-  return -static_cast<std::int32_t>(~value) - 1;
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
+                             static_cast<std::uint32_t>(bytes[1]) << 8 |
+                             static_cast<std::uint32_t>(bytes[2]) << 16 |
+                             static_cast<std::uint32_t>(bytes[3]) << 24;
+  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
+  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
 }
 
 // True when `path` names something strictly below the current directory:

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bsp.h"
-#include "pack.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bsp.h"
 #include "bytes.h"
 #include "dosbox.h"
-#include "pack.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
 
 namespace {
 

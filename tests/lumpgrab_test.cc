@@ -11,7 +11,7 @@
 
 #include "bytes.h"
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 
 namespace {
 
@@ -244,7 +244,8 @@ TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
 // refusal is tested in windows_test.cc).
 TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
   if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
-  const std::vector<std::string> paths = {"sound/nul", "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux."};
+  const std::vector<std::string> paths = {"sound/nul", "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux.",
+                                          "gfx/CONIN$", "com0", "maps/lpt\xB3"};
   std::vector<fx::PackMember> members;
   for (const std::string& p : paths) members.push_back({p, "bytes of " + p});
   put("PAK0.PAK", fx::make_pack(members));
@@ -256,7 +257,8 @@ TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
     EXPECT_EQ(r.err, "");
     expected["id1/" + p] = "bytes of " + p;
   }
-  expected["id1/sound"] = expected["id1/nul.txt"] = expected["id1/maps"] = "<dir>";
+  expected["id1/sound"] = expected["id1/nul.txt"] = expected["id1/maps"] = expected["id1/gfx"] =
+      "<dir>";
   EXPECT_EQ(files(), expected);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {
@@ -200,7 +200,8 @@ TEST(PakpeelExtractPosix, KeepsBackslashAndColonInNames) {
 
 TEST(PakpeelExtractPosix, KeepsWindowsDeviceNamesAsFiles) {
   if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
-  for (const std::string name : {"nul", "Con.bsp", "aux.", "com1", "LPT9.txt"})
+  for (const std::string name :
+       {"nul", "Con.bsp", "aux.", "com1", "LPT9.txt", "conout$", "CLOCK$", "com0", "lpt\xB9"})
     fx::expect_pakpeel_run({name, {{"pak0.pak", fx::make_pack({{"dev/" + name, "data"}})}},
                             {"-x" + name, "pak0.pak"}, extracted("dev/" + name, name), "", 0,
                             {{name, "data"}}});
@@ -228,8 +229,9 @@ TEST(PakpeelExtractPosix, ReportsAFailedWrite) {
   if (fx::windows()) GTEST_SKIP() << "/dev/full is a Linux device";
   const fx::PakpeelLinks full_disk{{{"x", "/dev/full"}}, {}};
   const std::vector<std::pair<std::string, std::string>> members = {
-      {"caught when closing", "a few bytes"},
-      {"more than a stream buffer", pattern(300000)},
+      // The member's file is unbuffered: each write itself fails.
+      {"shorter than a block: the write of the part block", "a few bytes"},
+      {"many blocks: the first write of whole blocks", pattern(300000)},
   };
   for (const auto& [what, data] : members)
     fx::expect_pakpeel_run({what, {{"pak0.pak", fx::make_pack({{"a/x", data}})}},

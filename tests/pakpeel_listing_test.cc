@@ -7,7 +7,7 @@
 
 #include "bytes.h"
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {

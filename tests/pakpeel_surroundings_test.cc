@@ -2,12 +2,13 @@
 // fails or is a terminal, an archive that receives its own listing, and
 // standard descriptors closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {
@@ -44,6 +45,13 @@ void expect_run(const PakpeelRun& c, Start start) {
   fx::Files expected = c.files;
   for (const auto& [path, contents] : c.written) expected[path] = contents;
   EXPECT_EQ(fx::snapshot(dir.path()), fx::as_snapshot(expected));
+}
+
+// Bytes that differ from block to block, so that a misplaced block shows.
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
+  return bytes;
 }
 
 const std::string kArchive = fx::make_pack({{"maps/e1m1.bsp", "map data"}, {"progs.dat", "progs"}});
@@ -183,6 +191,51 @@ TEST(PakpeelTerminal, WritesNamesAsStoredIntoAPipe) {
                           extracted(kClearScreen, "e1m1.bsp"), "", 0, {{"e1m1.bsp", "map"}}});
 }
 
+// The names in error messages follow the same rule on standard error: '?'
+// for every byte outside printable ASCII on a terminal, as given into a
+// pipe.
+TEST(PakpeelTerminal, ErrorMessagesShowNamesAsTheListingDoes) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  if (fx::windows()) GTEST_SKIP() << "Wine's console redraws the terminal";
+  const std::string title = "\x1b]0;pwned\x07";
+  const std::string clear = "\x1b[2J";
+  const std::string archive = fx::make_pack({{"maps/" + title, "map"}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string on_terminal;  // the message; into a pipe, the names as given
+    std::string into_pipe;
+  } cases[] = {
+      {"member's file taken by a directory", {"-x" + title, "pak0.pak"},
+       "Cannot open packfile '?]0;pwned?'!\n", "Cannot open packfile '" + title + "'!\n"},
+      {"no such member", {"-xmaps/" + clear, "pak0.pak"}, "File 'maps/?[2J' does not exist!\n",
+       "File 'maps/" + clear + "' does not exist!\n"},
+      {"not a packfile", {"-l", "junk" + clear}, "'junk?[2J' is not a Quake packfile!\n",
+       "'junk" + clear + "' is not a Quake packfile!\n"},
+      {"no such archive", {"-l", "none" + clear}, "Cannot open packfile 'none?[2J'!\n",
+       "Cannot open packfile 'none" + clear + "'!\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (terminal ? " on a terminal" : " into a pipe"));
+      fx::TempDir dir;
+      fx::write_file(dir / "pak0.pak", archive);
+      fx::write_file(dir / ("junk" + clear), "not a pack");
+      ASSERT_EQ(mkdir((dir / title).c_str(), 0755), 0);
+      const auto before = fx::snapshot(dir.path());
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      fx::RunSetup setup;
+      setup.terminal_error = terminal;
+      const fx::RunResult r = fx::run_with(dir.path(), argv, setup);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, fx::kPakpeelBanner);
+      EXPECT_EQ(r.err, terminal ? c.on_terminal : c.into_pipe);
+      EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+    }
+  }
+}
+
 // "pakpeel -lv loop.pak >> loop.pak": the listing lands after the directory,
 // where a walk to the end of the file would read it back as entries without
 // end. The file size limit (2 MiB) ends such a walk with a write error.
@@ -210,23 +263,55 @@ TEST(PakpeelOwnArchive, NeverReadsItsOwnListingBack) {
   for (const PakpeelRun& c : cases)
     expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, script, c.args); });
 
-  // From a pipe, whose size cannot be told, the walk goes on to its end; the
-  // directory comes right after the header, as a pipe cannot seek back.
-  const std::string small = fx::pack_header("PACK", 12, 128) +
-                            fx::pack_entry("maps/e1m1.bsp", 12, 0) +
-                            fx::pack_entry("progs.dat", 12, 0);
-  expect_run({"archive from a pipe", {{"pak0.pak", small}}, {"-l", "/dev/stdin"},
-              fx::kPakpeelBanner + "  maps/e1m1.bsp\n  progs.dat\n", "", 0, {}},
-             [&](const fx::TempDir& dir) {
-               return run_in_shell(dir, "cat pak0.pak | \"$0\" \"$@\"", {"-l", "/dev/stdin"});
-             });
 }
 
-// Bytes that differ from block to block, so that a misplaced block shows.
-std::string pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
-  return bytes;
+// An archive read from a pipe cannot seek: pakpeel reads on to its
+// directory, and can extract only a member that lies after the directory
+// entries it has read. A member before them (every member of a pack laid
+// out as usual, directory last) is refused before any file is made.
+TEST(PakpeelPipedArchive, ListsAsTheFileAndExtractsOnlyWhatLiesAhead) {
+  if (fx::windows()) GTEST_SKIP() << "run through a POSIX shell";
+  // More member data than the archive's stream buffer holds.
+  const std::string large = pattern(300000);
+  const std::string usual = fx::make_pack(
+      {{"maps/e1m1.bsp", "map data"}, {"sound/large.wav", large}, {"progs.dat", "progs"}});
+  // Directory first: its one entry, then empty ones to the end of the
+  // first batch of entries read, then the member 1000 bytes further on.
+  const std::size_t batch_end = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
+  const std::string ahead =
+      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize), 64) +
+      fx::pack_entry("maps/e1m2.bsp", static_cast<std::int32_t>(batch_end + 1000), 3000) +
+      std::string(batch_end + 1000 - fx::kPackHeaderSize - fx::kPackEntrySize, '\0') +
+      pattern(3000);
+  const fx::Files files{{"usual.pak", usual}, {"ahead.pak", ahead}};
+  const std::string from_pipe = "cat \"$1\" | \"$0\" \"$2\" /dev/stdin";
+
+  for (const char* option : {"-l", "-lv"}) {
+    SCOPED_TRACE(option);
+    fx::TempDir dir;
+    for (const auto& [path, contents] : files) fx::write_file(dir / path, contents);
+    const fx::RunResult from_file = fx::run_pakpeel(dir, {option, "usual.pak"});
+    ASSERT_EQ(from_file.status, 0);
+    ASSERT_NE(from_file.out.find("sound/large.wav"), std::string::npos);
+    const fx::RunResult piped = run_in_shell(dir, from_pipe, {"usual.pak", option});
+    EXPECT_EQ(piped.out, from_file.out);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(fx::snapshot(dir.path()), fx::as_snapshot(files));
+  }
+
+  const std::string refused = "Cannot open packfile '/dev/stdin'!\n";
+  const std::vector<PakpeelRun> cases = {
+      {"first member, directory last", files, {"usual.pak", "-xe1m1.bsp"}, fx::kPakpeelBanner,
+       refused, 1, {}},
+      {"last member, directory last", files, {"usual.pak", "-xprogs.dat"}, fx::kPakpeelBanner,
+       refused, 1, {}},
+      {"member after the directory", files, {"ahead.pak", "-xe1m2.bsp"},
+       fx::kPakpeelBanner + extracted("maps/e1m2.bsp", "e1m2.bsp"), "", 0,
+       {{"e1m2.bsp", pattern(3000)}}},
+  };
+  for (const PakpeelRun& c : cases)
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, from_pipe, c.args); });
 }
 
 // The archive, opened while standard input is closed, must not become

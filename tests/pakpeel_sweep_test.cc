@@ -9,7 +9,7 @@
 #include <random>
 
 #include "bytes.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "pakpeel_run.h"
 
 namespace {
@@ -88,6 +88,34 @@ void check_listing(const std::string& archive) {
   EXPECT_EQ(r.out, listing);
 }
 
+// Whether a file named `name` in the current directory is the archive
+// "a.pak" itself (on Windows in any letter case, trailing dots dropped).
+bool names_the_archive(const std::string& name) {
+  std::string file = on_disk(name);
+  if (fx::windows())
+    for (char& c : file) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return file == "a.pak";
+}
+
+// The one message with which extracting `requested` must fail, worked out
+// from the first entry it matches (`match`, or none); empty when the
+// extraction must succeed.
+std::string expected_error(const std::string& archive, const std::string& requested,
+                           const Entry* match) {
+  if (requested.empty()) return "No filename provided!\n";
+  if (!match) return "File '" + requested + "' does not exist!\n";
+  if (match->position < 0 || match->size < 0) return "Unexpected end of file!\n";
+  const std::string base = base_of(match->name);
+  if (base.empty() || base == "." || base == ".." || on_disk(base).empty() ||
+      names_the_archive(base))
+    return "Cannot open packfile '" + base + "'!\n";
+  // An empty member reads nothing, wherever it is said to be.
+  if (match->size > 0 &&
+      std::int64_t{match->position} + match->size > static_cast<std::int64_t>(archive.size()))
+    return "Unexpected end of file!\n";
+  return "";
+}
+
 void check_extraction(const std::string& archive, const std::string& requested) {
   fx::TempDir outer;
   const std::string dir = outer / "cwd";
@@ -96,7 +124,6 @@ void check_extraction(const std::string& archive, const std::string& requested) 
 
   const fx::RunResult r = fx::run(dir, {fx::tool("pakpeel"), "-x" + requested, "a.pak"});
   ASSERT_EQ(r.signal, 0);
-  ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
   auto after = fx::snapshot(outer.path());
   EXPECT_EQ(after["cwd/a.pak"], archive) << "the archive changed";
 
@@ -104,39 +131,26 @@ void check_extraction(const std::string& archive, const std::string& requested) 
   const Entry* match = nullptr;
   for (const Entry& e : entries)
     if (!match && (e.name == requested || base_of(e.name) == requested)) match = &e;
+  const std::string error = expected_error(archive, requested, match);
 
-  if (r.status == 0) {
-    ASSERT_NE(match, nullptr);
+  if (error.empty()) {
     const std::string output = base_of(match->name);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, fx::kPakpeelBanner + "File '" + match->name + "' extracted to '" + output + "'\n");
     EXPECT_EQ(r.err, "");
-    ASSERT_GE(match->position, 0);
-    ASSERT_GE(match->size, 0);
-    // An empty member reads nothing, wherever it is said to be.
-    if (match->size > 0) {
-      ASSERT_LE(std::int64_t{match->position} + match->size, static_cast<std::int64_t>(archive.size()));
-      before["cwd/" + on_disk(output)] = archive.substr(
-          static_cast<std::size_t>(match->position), static_cast<std::size_t>(match->size));
-    } else {
-      before["cwd/" + on_disk(output)] = "";
-    }
+    before["cwd/" + on_disk(output)] =
+        match->size > 0 ? archive.substr(static_cast<std::size_t>(match->position),
+                                         static_cast<std::size_t>(match->size))
+                        : "";
     EXPECT_EQ(fx::compare(before, after), "");
     return;
   }
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, fx::kPakpeelBanner);
-  const std::string messages[] = {
-      "Cannot open packfile '" + (match ? base_of(match->name) : std::string()) + "'!\n",
-      "'a.pak' is not a Quake packfile!\n",
-      "No filename provided!\n",
-      "File '" + requested + "' does not exist!\n",
-      "Unexpected end of file!\n",
-  };
-  bool known = false;
-  for (const std::string& m : messages) known = known || r.err == m;
-  EXPECT_TRUE(known) << "unexpected message: " << r.err;
+  EXPECT_EQ(r.err, error);
   // A short read may leave the complete blocks read before it; nothing else.
   const std::string left = match ? "cwd/" + on_disk(base_of(match->name)) : "";
-  if (r.err == "Unexpected end of file!\n" && match && after.count(left) && !before.count(left)) {
+  if (error == "Unexpected end of file!\n" && match && after.count(left) && !before.count(left)) {
     const std::string& partial = after[left];
     EXPECT_EQ(partial.size() % 512, 0u);
     if (!partial.empty()) {

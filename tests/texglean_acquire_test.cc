@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "pack.h"
+#include "fixture_pack.h"
 #include "texglean_support.h"
 
 namespace {
@@ -44,6 +44,14 @@ std::string tags_until(int last) {
 }
 
 const std::string kObtaining = "\n<--- Obtaining BSP Files --->\n";
+
+// What the system's shell writes on standard error when it runs `command`
+// in `dir`, a scratch directory laid out like the game directory of a test.
+std::string shell_error(const fx::TempDir& dir, const std::string& command) {
+  if (fx::windows())
+    return fx::run(dir.path(), {"C:\\windows\\system32\\cmd.exe", "/c", command}).err;
+  return fx::run(dir.path(), {"/bin/sh", "-c", command}).err;
+}
 
 TEST(TexgleanAcquire, MissingMapsAreUnpackedOneRunEachInOrder) {
   Interpreter shell;
@@ -233,11 +241,12 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bin) + "/" + c.unpacker + (c.also_here ? ", and one here" : ""));
     Interpreter shell;
-    // The map is the word before "> NULL", whatever spaces the program's path holds.
+    // The map is the word before "> NULL", whatever spaces the program's
+    // path holds and whatever quote ends the line.
     fx::write_file(shell.bin / "comspec",
                    "#!/bin/sh\n"
                    "printf '%s|%s\\n' \"$1\" \"$2\" >> \"$LOG\"\n"
-                   "map=${2% > NULL}; map=${map##* }\n"
+                   "map=${2%\\\"}; map=${map% > NULL}; map=${map##* }\n"
                    "if [ -f \"$STASH/$map\" ]; then cp \"$STASH/$map\" \"$map\"; fi\n",
                    true);
     fx::TempDir install, dir;
@@ -257,8 +266,15 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
     std::string named = fx::own_path(install / c.bin + "/" + c.unpacker);
     if (named.find(' ') != std::string::npos) named = "\"" + named + "\"";
     if (c.also_here) named = "lumpgrab";
-    EXPECT_EQ(shell.log(), "/c|" + named + " PAK0.PAK -e maps/e1m3.bsp > NULL\n" +
-                               "/c|" + named + " PAK0.PAK -e maps/e1m8.bsp > NULL\n");
+    // cmd.exe drops the first and the last quote of a line that starts
+    // with one: such a line gets a pair of its own on Windows.
+    const bool wrapped = win && named[0] == '"';
+    auto line = [&](int n) {
+      const std::string command =
+          named + " PAK0.PAK -e maps/e1m" + std::to_string(n) + ".bsp > NULL";
+      return "/c|" + (wrapped ? "\"" + command + "\"" : command) + "\n";
+    };
+    EXPECT_EQ(shell.log(), line(3) + line(8));
     for (int n : {3, 8}) expected[tg::map_path(n)] = maps[n - 1].bytes;
     expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
@@ -268,12 +284,16 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
 // The installed layout for real: the system's shell (on Windows the C
 // runtime's interpreter) starts the unpacker from beside texglean, its path
 // with or without spaces, or with characters that the shell would read as
-// its own syntax (a name Windows does not allow among them).
+// its own syntax (a name Windows does not allow among them). cmd.exe puts
+// a variable's value in place of %PATH% even inside quotes, so there such a
+// path is no unpacker's (status 4); a single '%' is a plain character.
 TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
   for (const char* bin : {"usr/bin", "Program Files/Gleanery", "Games & Mods (1)/bin",
-                          "it's $HOME; `touch x` \\ \"q\"/bin"}) {
+                          "it's $HOME; `touch x` \\ \"q\"/bin", "a,b", "a;b", "a=b", "a(b)",
+                          "a&b", "a^b", "x y(1)&z", "100% mods", "a%PATH%b"}) {
     SCOPED_TRACE(bin);
     if (fx::windows() && std::string(bin).find('"') != std::string::npos) continue;
+    const bool expanded = fx::windows() && std::string(bin) == "a%PATH%b";
     fx::TempDir install, dir;
     const std::string exe = copy_texglean(install / bin);
     fx::write_file(install / bin + (fx::windows() ? "/lumpgrab.exe" : "/lumpgrab"),
@@ -282,6 +302,58 @@ TEST(TexgleanAcquire, InstalledUnpackerExtractsEveryMapFromThePack) {
     const Files before = fx::snapshot(dir.path());
 
     const fx::RunResult r = fx::run(dir.path(), {exe});
+    EXPECT_EQ(r.err, "");
+    if (expanded) {
+      EXPECT_EQ(r.status, 4);
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(1) +
+                           "ERROR: This program requires LUMPGRAB.EXE if your maps are not\n"
+                           "       already unpacked.\n");
+      EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, tg::run_output(maps));
+    EXPECT_EQ(fx::compare(unpacked(before, maps), fx::snapshot(dir.path())), "");
+  }
+}
+
+// Without /proc (as on macOS and the BSDs, or in a mount namespace where it
+// is hidden) texglean finds its own file as the shell did: along PATH for a
+// bare name, else by the path it was started by. The unpacker beside it is
+// found from there.
+TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
+  if (fx::windows()) GTEST_SKIP() << "Windows has no /proc to do without";
+  // Built with the sanitizers (as the programs then are), the sanitizers'
+  // own runtime reads /proc and fails without it.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc";
+#endif
+#endif
+  if (fx::run("/", {"unshare", "-m", "true"}).status != 0)
+    GTEST_SKIP() << "no mount namespace here (not root)";
+  fx::TempDir install;
+  copy_texglean(install / "bin");
+  fx::write_file(install / "bin/lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
+  const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$@\"";
+  const std::string relative = ".." + install.path().substr(install.path().rfind('/'));
+  struct Case {
+    const char* what;
+    std::string started_as;
+  } cases[] = {
+      {"from PATH", "texglean"},
+      {"by a relative path", relative + "/bin/texglean"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    const auto maps = write_packed_id1(dir);
+    const Files before = fx::snapshot(dir.path());
+    const fx::RunResult r =
+        fx::run(dir.path(), {"unshare", "-m", "/bin/sh", "-c", hide_proc, "sh", c.started_as},
+                {{"PATH", install / "bin" + ":/usr/bin:/bin"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, tg::run_output(maps));
@@ -312,6 +384,11 @@ TEST(TexgleanAcquire, FirstExecutableSpellingOfTheUnpackerRuns) {
        {{"lumpgrab", false}, {"Lumpgrab", true}}, "BIN/Lumpgrab"},
       {"no program anywhere", {{"lumpgrab", false}, {"LUMPGRAB", false}}, {{"LumpGrab", false}},
        ""},
+      {"an .exe that can run comes first", {{"lumpgrab", true}, {"LumpGrab.exe", true}}, {},
+       "./LumpGrab.exe"},
+      {"an .exe that cannot run hides no program",
+       {{"lumpgrab.exe", false}, {"LUMPGRAB.EXE", false}, {"lumpgrab", true}}, {}, "./lumpgrab"},
+      {"nor one beside", {}, {{"lumpgrab.exe", false}, {"lumpgrab", true}}, "BIN/lumpgrab"},
   };
   const char stand_in[] =
       "#!/bin/sh\n"
@@ -349,6 +426,24 @@ TEST(TexgleanAcquire, FirstExecutableSpellingOfTheUnpackerRuns) {
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
+
+  // With nothing that can run, the .exe is still the unpacker: the shell
+  // cannot start it, and the map stays missing.
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, small_maps());
+  std::remove((dir / tg::map_path(6)).c_str());
+  fx::write_file(dir / "lumpgrab.exe", stand_in, false);
+  fx::write_file(dir / "lumpgrab", stand_in, false);
+  const Files before = fx::snapshot(dir.path());
+  const fx::RunResult r = fx::run(dir.path(), {fx::tool("texglean")});
+  EXPECT_EQ(r.status, 1);
+  fx::TempDir scratch;
+  fx::write_file(scratch / "lumpgrab.exe", stand_in, false);
+  EXPECT_EQ(r.err, shell_error(scratch, "./lumpgrab.exe PAK0.PAK -e maps/e1m6.bsp > NULL"));
+  EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(6) +
+                       "\nERROR: 'maps/e1m6.bsp' does not exist and cannot be extracted from "
+                       "'PAK0.PAK'.\n");
+  EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
 }
 
 // A COMSPEC that names no program that can be started is passed over: the
@@ -390,48 +485,38 @@ TEST(TexgleanAcquire, ComspecThatCannotRunIsPassedOver) {
 }
 
 // The unpacker's output file NULL is deleted after the phase, but a
-// directory of that name is not.
+// directory of that name is not. The system's shell (on Windows cmd.exe)
+// cannot send the unpacker's output into a directory: it says so and runs
+// nothing, so a missing map stays missing.
 TEST(TexgleanAcquire, DirectoryNamedNullStays) {
-  struct Case {
-    const char* what;
-    std::vector<int> missing;  // maps the interpreter stand-in is asked for
-    bool supplied;             // whether it supplies them
-    int status;
-  } cases[] = {
-      {"every map present", {}, false, 0},
-      {"a map unpacked", {4}, true, 0},
-      {"a map that cannot be unpacked", {4}, false, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fx::TempDir bin, dir;
-    fx::write_file(bin / "comspec",
-                   "#!/bin/sh\n"
-                   "set -- $2\n"
-                   "if [ -f \"$STASH/$4\" ]; then cp \"$STASH/$4\" \"$4\"; fi\n"
-                   "{ echo unpacked > NULL; } 2>/dev/null\n",
-                   true);
-    const auto maps = tg::write_id1(dir, small_maps());
-    for (int n : c.missing) {
-      if (c.supplied) fx::write_file(bin / tg::map_path(n), maps[n - 1].bytes);
-      std::remove((dir / tg::map_path(n)).c_str());
-    }
-    fx::write_file(dir / "lumpgrab.exe", "");
+  const char* unpacker = fx::windows() ? "lumpgrab.exe" : "lumpgrab";
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "a map missing" : "every map present");
+    fx::TempDir dir;
+    const auto maps = write_packed_id1(dir);
+    for (int n = 1; n <= 8; ++n)
+      if (!missing || n != 4) fx::write_file(dir / tg::map_path(n), maps[n - 1].bytes);
+    fx::write_file(dir / unpacker, fx::read_file(fx::tool("lumpgrab")), true);
     ASSERT_EQ(mkdir((dir / "NULL").c_str(), 0755), 0);
     Files expected = fx::snapshot(dir.path());
 
-    const fx::RunResult r =
-        tg::run_texglean(dir, {}, {{"COMSPEC", bin / "comspec"}, {"STASH", bin.path()}});
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
-    if (c.status == 0) {
-      EXPECT_EQ(r.out, tg::run_output(maps));
-      for (int n : c.missing) expected[tg::map_path(n)] = maps[n - 1].bytes;
-      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
-    } else {
+    const fx::RunResult r = tg::run_texglean(dir);
+    if (missing) {
+      EXPECT_EQ(r.status, 1);
+      fx::TempDir scratch;
+      ASSERT_EQ(mkdir((scratch / "NULL").c_str(), 0755), 0);
+      EXPECT_EQ(r.err, shell_error(scratch, fx::windows()
+                                                ? "lumpgrab PAK0.PAK -e maps/e1m4.bsp > NULL"
+                                                : "./lumpgrab PAK0.PAK -e maps/e1m4.bsp > NULL"));
+      EXPECT_NE(r.err, "");
       EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(4) +
                            "\nERROR: 'maps/e1m4.bsp' does not exist and cannot be extracted "
                            "from 'PAK0.PAK'.\n");
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, tg::run_output(maps));
+      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }

@@ -382,11 +382,13 @@ TEST(TexgleanHarvest, MapThatCannotBeOpenedWhenItsTurnComes) {
       std::remove((dir / tg::map_path(5)).c_str());
       fx::write_file(dir / "maps/e1m5.bsp/inside", "");
     }
+    Files expected = fx::snapshot(dir.path());
+    if (c.deleted_during_acquisition) {
+      expected[tg::map_path(8)] = maps[7].bytes;
+      expected.erase(tg::map_path(5));
+    }
     const fx::RunResult r0 = tg::run_texglean(
         dir, {}, {{"COMSPEC", bin / "comspec"}, {"STASH", bin.path()}});
-    Files expected = fx::snapshot(dir.path());
-    expected.erase("QUAKETEX.WAD");
-    expected.erase("~temp.hdr");
 
     EXPECT_EQ(r0.status, 2);
     std::string out = until_harvest();

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "bytes.h"
-#include "pack.h"
+#include "fixture_pack.h"
 #include "texglean_support.h"
 
 namespace {

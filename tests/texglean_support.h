@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bsp.h"
 #include "e2e.h"
-#include "wad.h"
+#include "fixture_bsp.h"
+#include "fixture_wad.h"
 
 namespace tg {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e.h"
-#include "pack.h"
+#include "fixture_pack.h"
 
 namespace {
 
@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceName{"Com1", "com1", "com1", "com1"},
                     DeviceName{"Com9", "x/COM9.dat", "COM9.dat", "COM9.dat"},
                     DeviceName{"Lpt1", "Lpt1", "Lpt1", "Lpt1"},
+                    DeviceName{"Com0", "com0", "com0", "com0"},
+                    DeviceName{"Lpt0", "x/LPT0.dat", "LPT0.dat", "LPT0.dat"},
+                    DeviceName{"ConsoleOutput", "conout$", "conout$", "conout$"},
+                    DeviceName{"ConsoleInput", "gfx/CONIN$", "CONIN$", "CONIN$"},
+                    DeviceName{"Clock", "maps/Clock$.bsp", "Clock$.bsp", "Clock$.bsp"},
                     DeviceName{"AfterBackslash", "maps\\con", "con", "con"},
                     DeviceName{"AfterDrive", "C:aux.wav", "aux.wav", "aux.wav"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -119,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Names that only look like devices are files.
 TEST(WindowsDeviceLookalikes, AreFiles) {
   if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
-  for (const std::string name : {"nulx", "console.bsp", "com10", "lpt", "prn_.txt", "auxiliary"}) {
+  for (const std::string name : {"nulx", "console.bsp", "com10", "lpt", "prn_.txt", "auxiliary",
+                                  "conout", "clock.bsp", "conin$x", "lpt00"}) {
     SCOPED_TRACE(name);
     const std::string pack = fx::make_pack({{"dir/" + name, "member bytes\n"}});
     fx::TempDir dir;
@@ -138,9 +144,10 @@ TEST(WindowsDeviceLookalikes, AreFiles) {
 // other paths that do not stay below the current directory.
 TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
   if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
-  const std::vector<std::string> paths = {"sound/nul", "NUL",       "nul.txt/e1m1.bsp",
-                                          "maps/Con.bsp", "aux.",   "gfx/prn  ",
-                                          "COM1/x.wav",   "lpt9 .txt"};
+  const std::vector<std::string> paths = {
+      "sound/nul", "NUL",       "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux.",        "gfx/prn  ",
+      "COM1/x.wav", "lpt9 .txt", "com0",            "LPT0/x",       "gfx/CONOUT$", "conin$.txt",
+      "clock$/e1m1.bsp"};
   std::vector<fx::PackMember> members;
   for (const std::string& path : paths) members.push_back({path, "member bytes\n"});
   const std::string pack = fx::make_pack(members);
@@ -153,6 +160,39 @@ TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "lumpgrab: refused '" + path + "': it must stay below the current directory\n");
     const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
+// The superscript port numbers of "COM\u00B9" and "LPT\u00B3" are bytes of the
+// ANSI code page, as the programs' file functions read names: 0xB9, 0xB2
+// and 0xB3 in Wine's code page 1252. A command line reaches the program
+// through Wine, which turns the UTF-8 of the test's arguments into them.
+TEST(WindowsDeviceNames, WithSuperscriptPortNumbersAreRefused) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  struct Case {
+    std::string in_utf8;   // as the command line gives it
+    std::string in_ansi;   // as the program and the archive have it
+  } cases[] = {
+      {"COM\u00B9", "COM\xB9"}, {"com\u00B2.txt", "com\xB2.txt"}, {"Lpt\u00B3", "Lpt\xB3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_ansi);
+    const std::string pack = fx::make_pack({{"x/" + c.in_ansi, "member bytes\n"}});
+    fx::TempDir dir;
+    fx::write_file(dir / "id1/PAK0.PAK", pack);
+    const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
+
+    fx::RunResult r = fx::run(dir / "id1", {fx::tool("pakpeel"), "-x" + c.in_utf8, "PAK0.PAK"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "PAKPEEL 1.01.\n");
+    EXPECT_EQ(r.err, "Cannot open packfile '" + c.in_ansi + "'!\n");
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+
+    r = fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "x/" + c.in_utf8});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lumpgrab: refused 'x/" + c.in_ansi +
+                         "': it must stay below the current directory\n");
     EXPECT_EQ(fx::snapshot(dir.path()), expected);
   }
 }

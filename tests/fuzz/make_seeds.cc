@@ -2,8 +2,8 @@
 #include <fstream>
 #include <string>
 
-#include "bsp.h"
-#include "pack.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
 
 namespace {
 

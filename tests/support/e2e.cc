@@ -228,19 +228,22 @@ RunResult run_with(const std::string& cwd, const std::vector<std::string>& argv,
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
-  // Standard output goes into a pipe or, asked for, a pseudo-terminal whose
-  // controlling side is read like the pipe's.
-  int out_pipe[2], err_pipe[2];
-  if (setup.terminal_output) {
-    if (openpty(&out_pipe[0], &out_pipe[1], nullptr, nullptr, nullptr) != 0) fail("openpty");
+  // Each output stream goes into a pipe or, asked for, a pseudo-terminal
+  // whose controlling side is read like the pipe's.
+  auto open_output = [](bool terminal, int ends[2]) {
+    if (!terminal) {
+      if (pipe(ends) != 0) fail("pipe");
+      return;
+    }
+    if (openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) fail("openpty");
     termios modes;
-    if (tcgetattr(out_pipe[1], &modes) != 0) fail("tcgetattr");
+    if (tcgetattr(ends[1], &modes) != 0) fail("tcgetattr");
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // no "\n" to "\r\n"
-    if (tcsetattr(out_pipe[1], TCSANOW, &modes) != 0) fail("tcsetattr");
-  } else if (pipe(out_pipe) != 0) {
-    fail("pipe");
-  }
-  if (pipe(err_pipe) != 0) fail("pipe");
+    if (tcsetattr(ends[1], TCSANOW, &modes) != 0) fail("tcsetattr");
+  };
+  int out_pipe[2], err_pipe[2];
+  open_output(setup.terminal_output, out_pipe);
+  open_output(setup.terminal_error, err_pipe);
   auto is_closed = [&](int fd) {
     for (int c : setup.closed)
       if (c == fd) return true;

@@ -68,12 +68,15 @@ RunResult run(const std::string& cwd, const std::vector<std::string>& argv,
 
 // How run_with() sets up the child's standard descriptors.
 struct RunSetup {
-  // Standard output on a pseudo-terminal (standard error stays a pipe). The
+  // Standard output on a pseudo-terminal (standard error stays a pipe
+  // unless `terminal_error` says otherwise). The
   // terminal passes bytes through untranslated, so `out` holds exactly what
   // the program wrote.
   bool terminal_output = false;
   // Descriptors among 0, 1 and 2 that the child starts with closed.
   std::vector<int> closed;
+  // Standard error on a pseudo-terminal of its own, as standard output above.
+  bool terminal_error = false;
 };
 
 // As run(), with the descriptors set up as `setup` says.

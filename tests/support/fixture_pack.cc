@@ -1,4 +1,4 @@
-#include "pack.h"
+#include "fixture_pack.h"
 
 #include "bytes.h"
 

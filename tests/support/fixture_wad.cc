@@ -1,4 +1,4 @@
-#include "wad.h"
+#include "fixture_wad.h"
 
 #include "bytes.h"
 

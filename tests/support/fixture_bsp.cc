@@ -1,4 +1,4 @@
-#include "bsp.h"
+#include "fixture_bsp.h"
 
 #include "bytes.h"
 
