@@ -193,6 +193,8 @@ void TextureOffsets::set(std::size_t index, std::int32_t offset) {
 
 std::int32_t TextureOffsets::operator[](std::size_t index) const {
   return reinterpret_cast<const std::int32_t*>(block_)[index];
+}
+
 namespace {
 
 // Run at exit, before the C runtime closes the streams: the report is out
