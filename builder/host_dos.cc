@@ -32,7 +32,8 @@ std::string directory_of(const std::string& path) {
 // Runs the interpreter with "/c" and the command line; false when it could
 // not be started.
 bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
-  return is_file(interpreter) && dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str()) >= 0;
+  return is_file(interpreter) &&
+         dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str()) >= 0;
 }
 
 }  // namespace

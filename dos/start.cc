@@ -80,7 +80,8 @@ char* copy_environment() {
     ++count;
   }
   std::uint16_t path_end = strings_end + 3;
-  const bool has_path = path_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, strings_end + 1) >= 1;
+  const bool has_path =
+      path_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, strings_end + 1) >= 1;
   if (has_path)
     while (path_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, path_end) != '\0') ++path_end;
   const std::uint16_t size = has_path ? path_end + 1 : strings_end + 1;

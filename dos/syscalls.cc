@@ -166,7 +166,8 @@ int close(int handle) {
 int read(int handle, char* bytes, int size) {
   int total = 0;
   while (size > 0) {
-    const int part = size < static_cast<int>(TRANSFER_MAX_SIZE) ? size : static_cast<int>(TRANSFER_MAX_SIZE);
+    const int part =
+        size < static_cast<int>(TRANSFER_MAX_SIZE) ? size : static_cast<int>(TRANSFER_MAX_SIZE);
     dos::Registers registers;
     registers.ax = 0x3F00;
     registers.bx = static_cast<std::uint16_t>(handle);

@@ -24,8 +24,8 @@ std::string real_map(const std::string& name) {
 fx::MapSpec sample_map(int number) {
   fx::MapSpec layout;
   for (int i = 0; i < 2 + number; ++i)
-    layout.slots.push_back(fx::texture("tex" + std::to_string(number) + "_" + std::to_string(i),
-                                       16 << (i % 3), 16));
+    layout.slots.push_back(
+        fx::texture("tex" + std::to_string(number) + "_" + std::to_string(i), 16 << (i % 3), 16));
   return layout;
 }
 
@@ -51,9 +51,10 @@ void expect_as_on_linux(const std::vector<DosCase>& cases) {
 
 TEST(DosPakpeel, ListsAndExtractsAsOnLinux) {
   const std::string pack = sample_pack();
-  const std::map<std::string, std::string> files{{"PAK0.PAK", pack}, {"SUB/REAL.PAK",
-      fx::make_pack({{"maps/b_bh100.bsp", real_map("b_bh100.bsp")},
-                     {"maps/b_rock0.bsp", real_map("b_rock0.bsp")}})}};
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", pack},
+      {"SUB/REAL.PAK", fx::make_pack({{"maps/b_bh100.bsp", real_map("b_bh100.bsp")},
+                                      {"maps/b_rock0.bsp", real_map("b_rock0.bsp")}})}};
   std::vector<DosCase> cases{
       {"plain list", files, "pakpeel", {"PAK0.PAK"}},
       {"-l", files, "pakpeel", {"-l", "PAK0.PAK"}},
@@ -73,7 +74,9 @@ TEST(DosPakpeel, ListsAndExtractsAsOnLinux) {
 TEST(DosPakpeel, ErrorCodesAsOnLinux) {
   std::string past_end = fx::pack_header("PACK", 12, 64) + fx::pack_entry("short.bin", 0, 5000);
   const std::map<std::string, std::string> files{
-      {"PAK0.PAK", sample_pack()}, {"NOTPACK.PAK", "WAD2 and more"}, {"PASTEND.PAK", past_end},
+      {"PAK0.PAK", sample_pack()},
+      {"NOTPACK.PAK", "WAD2 and more"},
+      {"PASTEND.PAK", past_end},
       {"SELF.PAK", fx::make_pack({{"SELF.PAK", "replaces its own archive"}})}};
   // Code 5, a failed write of the member's file, needs a full disk, which
   // DOSBox does not give: its drives take every write.
@@ -136,8 +139,12 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
 TEST(DosPakpeel, ConsoleShowsNamesSafely) {
   if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
   const std::map<std::string, std::string> files{
-      {"PAK0.PAK", fx::make_pack({{"maps/e\x1b[2Jx.bsp", "a"}, {"\x07" "bell.wav", "b"},
-                                  {"caf\xe9.lmp", "c"}, {"maps/\x01odd/e1m1.bsp", "d"}})}};
+      {"PAK0.PAK", fx::make_pack({{"maps/e\x1b[2Jx.bsp", "a"},
+                                  {"\x07"
+                                   "bell.wav",
+                                   "b"},
+                                  {"caf\xe9.lmp", "c"},
+                                  {"maps/\x01odd/e1m1.bsp", "d"}})}};
   std::vector<DosCase> cases{
       {"-lv on the console", files, "pakpeel", {"-lv", "PAK0.PAK"}},
       {"-x on the console", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}},
@@ -163,10 +170,11 @@ TEST(DosPakpeel, DamagedArchivesAsOnLinux) {
                                           {"gfx/palette.lmp", std::string(768, 'p')},
                                           {"end.txt", "the last member\n"}});
   std::vector<std::string> archives;
-  for (std::size_t size = 0; size < seed.size(); size += 37) archives.push_back(seed.substr(0, size));
+  for (std::size_t size = 0; size < seed.size(); size += 37)
+    archives.push_back(seed.substr(0, size));
   std::mt19937 rng(22);
-  const std::int32_t values[] = {0, -1, 1, 12, 64, 700, 1000000, INT32_MAX, INT32_MIN,
-                                 static_cast<std::int32_t>(seed.size())};
+  const std::int32_t values[] = {
+      0, -1, 1, 12, 64, 700, 1000000, INT32_MAX, INT32_MIN, static_cast<std::int32_t>(seed.size())};
   const std::size_t directory = static_cast<std::size_t>(fx::get_i32(seed, 4));
   std::vector<std::size_t> fields{4, 8};
   for (std::size_t at = directory; at < seed.size(); at += fx::kPackEntrySize) {
@@ -193,11 +201,14 @@ TEST(DosPakpeel, DamagedArchivesAsOnLinux) {
 // fixed 64 KiB.
 TEST(DosPakpeel, LargeMembersAndDirectoriesAsOnLinux) {
   std::string big(20 * 1024 * 1024, '\0');
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
   std::vector<fx::PackMember> many;
   for (int i = 0; i < 10000; ++i) many.push_back({"sound/s" + std::to_string(i) + ".wav", "x"});
   const std::vector<DosCase> cases{
-      {"a 20 MB member", {{"BIG.PAK", fx::make_pack({{"big.bin", big}})}}, "pakpeel",
+      {"a 20 MB member",
+       {{"BIG.PAK", fx::make_pack({{"big.bin", big}})}},
+       "pakpeel",
        {"-xbig.bin", "BIG.PAK"}},
       {"10,000 entries", {{"MANY.PAK", fx::make_pack(many)}}, "pakpeel", {"-lv", "MANY.PAK"}},
   };
@@ -230,9 +241,13 @@ TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
       {"no pack", {}, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
       {"not a pack", {{"PAK0.PAK", "WAD2...."}}, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
       {"no such member", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m9.bsp"}},
-      {"a directory outside the file", {{"PAK0.PAK", outside}}, "lumpgrab",
+      {"a directory outside the file",
+       {{"PAK0.PAK", outside}},
+       "lumpgrab",
        {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
-      {"a member past the end", {{"PAK0.PAK", past_end}}, "lumpgrab",
+      {"a member past the end",
+       {{"PAK0.PAK", past_end}},
+       "lumpgrab",
        {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
   };
   expect_as_on_linux(cases);

@@ -242,8 +242,8 @@ TEST(DosTexglean, WhatDiffersOnDos) {
     SCOPED_TRACE(cases[0].what);
     DosResult expected = fx::run_on_linux(cases[0]);
     const std::string message = "ERROR: No palette at the end of '";
-    expected.out = expected.out.substr(0, expected.out.find(message)) + message +
-                   "C:\\TGS\\TEXGLEAN.EXE'\n";
+    expected.out =
+        expected.out.substr(0, expected.out.find(message)) + message + "C:\\TGS\\TEXGLEAN.EXE'\n";
     fx::expect_same(expected, dos[0]);
   }
   SCOPED_TRACE(cases[1].what);

@@ -114,9 +114,9 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     mkdir((drive / dir).c_str(), 0755);
     for (const auto& [path, contents] : c.files) write_file(drive / (dir + "/" + path), contents);
     if (c.unpacker_here) copy_program(dos_program("lumpgrab"), drive / (dir + "/LUMPGRAB.EXE"));
-    const std::string program = c.program == "texglean"
-                                    ? std::string("\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
-                                    : "\\" + upper(c.program) + ".EXE";
+    const std::string program =
+        c.program == "texglean" ? std::string("\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+                                : "\\" + upper(c.program) + ".EXE";
     std::string line = "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
@@ -144,8 +144,10 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     const std::string base = drive / ("OUT/" + case_dir(i));
     DosResult r;
     if (path_exists(base + ".ST")) r.status = std::stoi(read_file(base + ".ST"));
-    if (path_exists(base + ".OUT")) r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
-    if (path_exists(base + ".ERR")) r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    if (path_exists(base + ".OUT"))
+      r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
+    if (path_exists(base + ".ERR"))
+      r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
     r.files = files_left(drive / case_dir(i), cases[i].unpacker_here);
     results.push_back(r);
   }
