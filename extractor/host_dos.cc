@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t DEVICE_NAME_MAX_SIZE = 4;
+constexpr std::size_t DEVICE_NAME_MAX_SIZE = 6;
 
 char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -43,6 +43,7 @@ bool is_terminal(std::FILE* stream) {
 bool is_device_name(const char* file_name) {
   // DOS reads a device name in what comes before the first '.', with
   // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
+  // CLOCK$ is the device of DOS's clock.
   std::size_t length = std::strcspn(file_name, ".");
   while (length > 0 && file_name[length - 1] == ' ') --length;
   if (length < 3 || length > DEVICE_NAME_MAX_SIZE) return false;
@@ -51,7 +52,8 @@ bool is_device_name(const char* file_name) {
   if (length == 3)
     return std::strcmp(stem, "nul") == 0 || std::strcmp(stem, "con") == 0 ||
            std::strcmp(stem, "aux") == 0 || std::strcmp(stem, "prn") == 0;
-  return (std::strncmp(stem, "com", 3) == 0 || std::strncmp(stem, "lpt", 3) == 0) &&
+  if (length == 6) return std::strcmp(stem, "clock$") == 0;
+  return length == 4 && (std::strncmp(stem, "com", 3) == 0 || std::strncmp(stem, "lpt", 3) == 0) &&
          stem[3] >= '1' && stem[3] <= '9';
 }
 

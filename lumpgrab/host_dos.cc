@@ -18,9 +18,10 @@ std::string temporary_path(const std::string& path) {
 bool is_device_name(const std::string& level) {
   // DOS reads a device name in what comes before the first '.', with
   // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
+  // CLOCK$ is the device of DOS's clock.
   std::string stem = level.substr(0, level.find('.'));
   stem.erase(stem.find_last_not_of(' ') + 1);
-  for (const char* device : {"nul", "con", "aux", "prn"})
+  for (const char* device : {"nul", "con", "aux", "prn", "clock$"})
     if (same_ignoring_case(stem, device)) return true;
   return stem.size() == 4 && (same_ignoring_case(stem.substr(0, 3), "com") ||
                               same_ignoring_case(stem.substr(0, 3), "lpt")) &&

@@ -94,7 +94,8 @@ TEST(DosPakpeel, ErrorCodesAsOnLinux) {
 TEST(DosPakpeel, WhatDiffersOnDos) {
   const std::string pack = fx::make_pack({{"maps/e1m1.bsp", std::string(3000, 'm')},
                                           {"nul.txt", "a device"},
-                                          {"self.pak", "replaces its own archive"}});
+                                          {"self.pak", "replaces its own archive"},
+                                          {"maps/CLOCK$", "the clock"}});
   const std::map<std::string, std::string> files{{"PAK0.PAK", pack}};
   std::vector<DosCase> cases{
       // DOS finds names in any letter case.
@@ -104,6 +105,7 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
       // self.pak is SELF.PAK, the archive.
       {"the archive in other letters", {{"SELF.PAK", pack}}, "pakpeel", {"-xself.pak", "SELF.PAK"}},
       {"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}},
+      {"the clock device", files, "pakpeel", {"-xCLOCK$", "PAK0.PAK"}},
   };
   // Handle 1 open for reading only: every write to it fails.
   cases[3].unwritable_output = true;
@@ -127,6 +129,7 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
   };
   expect_refusal(1, "Cannot open packfile 'nul.txt'!\n", {{"PAK0.PAK", pack}});
   expect_refusal(2, "Cannot open packfile 'self.pak'!\n", {{"SELF.PAK", pack}});
+  expect_refusal(4, "Cannot open packfile 'CLOCK$'!\n", {{"PAK0.PAK", pack}});
   SCOPED_TRACE(cases[3].what);
   EXPECT_EQ(dos[3].out, "");
   EXPECT_EQ(dos[3].err, "Cannot write to standard output!\n");
@@ -255,10 +258,12 @@ TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
 
 TEST(DosLumpgrab, RefusesDeviceNames) {
   const std::map<std::string, std::string> files{
-      {"PAK0.PAK", fx::make_pack({{"nul/e1m1.bsp", "x"}, {"maps/con.bsp", "y"}})}};
+      {"PAK0.PAK", fx::make_pack({{"nul/e1m1.bsp", "x"}, {"maps/con.bsp", "y"},
+                                  {"Clock$.dat", "z"}})}};
   const std::vector<DosCase> cases{
       {"a device as a directory", files, "lumpgrab", {"PAK0.PAK", "-e", "nul/e1m1.bsp"}},
       {"a device as the file", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/con.bsp"}},
+      {"the clock", files, "lumpgrab", {"PAK0.PAK", "-e", "Clock$.dat"}},
   };
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
