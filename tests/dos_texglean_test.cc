@@ -104,6 +104,11 @@ TEST(DosTexglean, BuildsTheWadAsOnLinux) {
   no_comspec.unpacker_here = true;
   no_comspec.comspec = "";
   cases.push_back(no_comspec);
+  DosCase here = texglean_case("COMMAND.COM from the current directory", id1(sample, {4, 5}));
+  here.unpacker_here = true;
+  here.comspec = "";
+  here.interpreter_here = true;
+  cases.push_back(here);
   DosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6, 7, 8}));
   bad_comspec.unpacker_here = true;
   bad_comspec.comspec = "C:\\NONE\\COMMAND.COM";

@@ -83,6 +83,7 @@ std::map<std::string, std::string> files_left(const std::string& dir, bool unpac
 constexpr std::size_t SCREEN_ROWS = 25;
 
 constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
+constexpr char DOSBOX_PATH[] = "Z:\\";
 
 }  // namespace
 
@@ -124,8 +125,12 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
     if (c.comspec) batch += "SET COMSPEC=" + *c.comspec + "\r\n";
+    if (c.interpreter_here)
+      batch += std::string("COPY ") + DOSBOX_COMSPEC + " . >NUL\r\nSET PATH=\r\n";
     batch += line + "\r\n";
     if (c.comspec) batch += std::string("SET COMSPEC=") + DOSBOX_COMSPEC + "\r\n";
+    if (c.interpreter_here)
+      batch += std::string("SET PATH=") + DOSBOX_PATH + "\r\nDEL COMMAND.COM\r\n";
   }
   batch += "CD \\\r\n";
   write_file(drive / "TESTS.BAT", batch);

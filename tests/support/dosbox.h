@@ -30,6 +30,10 @@ struct DosCase {
   // Standard output on the console (on Linux a terminal); `out` is then
   // what the screen shows afterwards (see screen_of).
   bool console_output = false;
+  // A copy of DOSBox's COMMAND.COM in the case's directory and no PATH for
+  // the run, so that only that copy can run the unpacker; deleted again
+  // afterwards.
+  bool interpreter_here = false;
   // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
   std::optional<std::string> comspec = std::nullopt;
 };
