@@ -7,6 +7,9 @@
 
 namespace {
 
+// Texture table entries read at a time.
+constexpr std::size_t TABLE_BATCH = 256;
+
 // A little-endian int32: the bytes least significant first, then two's
 // complement by value, without relying on an out-of-range conversion.
 std::int32_t get_i32(const unsigned char* bytes) {
@@ -55,11 +58,18 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
   if (table->lump_offset + 4 + table_size > file_size)
     return "the texture table runs past the end of the file";
 
-  std::vector<unsigned char> entries(static_cast<std::size_t>(table_size));
-  if (!read_exactly(map, entries.data(), entries.size())) return MAP_READ_FAILED;
-  table->texture_offsets.resize(static_cast<std::size_t>(table->texture_count));
-  for (std::size_t i = 0; i < table->texture_offsets.size(); ++i)
-    table->texture_offsets[i] = get_i32(&entries[4 * i]);
+  const auto entry_count = static_cast<std::size_t>(table->texture_count);
+  if (!table->texture_offsets.resize(entry_count)) return "the texture table does not fit in memory";
+  // A batch of entries at a time: where memory is scarce (on DOS) the whole
+  // table has no room beside the program.
+  unsigned char entries[4 * TABLE_BATCH];
+  for (std::size_t first = 0; first < entry_count; first += TABLE_BATCH) {
+    const std::size_t batch =
+        entry_count - first < TABLE_BATCH ? entry_count - first : TABLE_BATCH;
+    if (!read_exactly(map, entries, 4 * batch)) return MAP_READ_FAILED;
+    for (std::size_t i = 0; i < batch; ++i)
+      table->texture_offsets.set(first + i, get_i32(entries + 4 * i));
+  }
   return "";
 }
 

@@ -23,7 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "host.h"
 
 constexpr std::size_t BSP_HEADER_SIZE = 108;
 constexpr std::size_t BSP_TEXTURE_LUMP_FIELD = 20;
@@ -38,7 +39,7 @@ struct TextureTable {
   std::int32_t version = 0;
   std::int64_t lump_offset = 0;
   std::int32_t texture_count = 0;
-  std::vector<std::int32_t> texture_offsets;
+  host::TextureOffsets texture_offsets;
 };
 
 // One texture header: its 40 bytes as stored, and the fields decoded.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host.h"
+
 // Exit statuses; every failure has its own.
 enum ExitStatus {
   EXIT_DONE = 0,
@@ -21,7 +23,7 @@ enum ExitStatus {
 // (the maps, the WAD, its directory file, standard output into a file):
 // given none, the C library may keep a small default size, and the
 // 2000-byte blocks would each cost a system call.
-constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
+constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
 
 // Path of the running executable; the palette is read from its last bytes.
 extern std::string exe_path;

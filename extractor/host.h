@@ -1,10 +1,23 @@
 // The extractor's host layer: the few things that differ between platforms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 namespace host {
+
+// Sizes of the large buffers: the archive stream's buffer and the listing's
+// blocks, and the blocks of 512 bytes an extraction reads at a time. A DOS
+// program's code, data and stack share one 64 KiB segment, so there they
+// are small.
+#ifdef GLEANERY_DOS
+constexpr std::size_t STREAM_BUFFER_SIZE = 4 * 1024;
+constexpr std::size_t COPY_BLOCKS_PER_READ = 16;
+#else
+constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
+constexpr std::size_t COPY_BLOCKS_PER_READ = 1024;
+#endif
 
 // The part of a member's base name (already cut after its last '/') that
 // names a file in the current directory here. On POSIX that is the whole
@@ -18,7 +31,7 @@ const char* local_file_name(const char* base_name);
 // cannot be examined.
 bool is_same_file(std::FILE* stream, const char* path);
 
-// True when `stream` writes to a terminal.
+// True when `stream` writes to a terminal (on DOS: the console device).
 bool is_terminal(std::FILE* stream);
 
 // True when `file_name` (no directory part) names a device rather than a
@@ -37,7 +50,7 @@ bool can_seek(std::FILE* stream);
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives
 // what is meant for standard output or error. Nothing to do on Windows,
-// where the C runtime guards the standard streams itself.
+// where the C runtime guards the standard streams itself, nor on DOS.
 void guard_standard_descriptors();
 
 // Keeps a console window that exists for this run alone readable at the end:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host.h"
+
 // Codes of report_error, each with its fixed message.
 constexpr std::int16_t ERROR_CANNOT_OPEN = 0;          // "Cannot open packfile '%s'!"
 constexpr std::int16_t ERROR_NOT_PACKFILE = 1;         // "'%s' is not a Quake packfile!"
@@ -19,7 +21,7 @@ constexpr std::int16_t ERROR_CANNOT_WRITE_OUTPUT = 6;  // "Cannot write to stand
 // Buffer of the archive stream, so that the small reads of the header and the
 // directory do not each cost a system call; also the size of the listing's
 // blocks.
-constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
+constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
 
 // The open archive as the operations read it.
 struct Archive {

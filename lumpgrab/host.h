@@ -1,11 +1,26 @@
 // The few things lumpgrab does differently on Windows and on POSIX systems.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace host {
+
+// The block in which a member is copied, on the stack: DOS programs keep a
+// small stack in their one 64 KiB segment.
+#ifdef GLEANERY_DOS
+constexpr std::size_t COPY_BLOCK_SIZE = 4096;
+#else
+constexpr std::size_t COPY_BLOCK_SIZE = 16384;
+#endif
+
+// The name beside `path` under which the member is written first, to be
+// renamed into place once complete: `path` with ".lumpgrab-part" added,
+// and on DOS, whose names take one extension of three letters, `path` with
+// the extension ".$$$" in place of its own.
+std::string temporary_path(const std::string& path);
 
 // An existing file whose path differs from `path` only in the letter case of
 // its last level, or empty when there is none. Where the file system itself
@@ -41,7 +56,8 @@ bool replace_file(const std::string& from, const std::string& to);
 
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number. Nothing to do on
-// Windows, where the C runtime guards the standard streams itself.
+// Windows, where the C runtime guards the standard streams itself, nor on
+// DOS.
 void guard_standard_descriptors();
 
 }  // namespace host

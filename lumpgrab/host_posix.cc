@@ -42,6 +42,8 @@ std::string other_case(const std::string& path) {
   return best.empty() ? "" : prefix + best;
 }
 
+std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
+
 bool is_device_name(const std::string&) { return false; }
 
 std::string existing_directory(const std::string& parent, const std::string& name) {

@@ -12,6 +12,8 @@ namespace host {
 // Windows file names ignore letter case: the exact open has found any match.
 std::string other_case(const std::string&) { return ""; }
 
+std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
+
 namespace {
 
 // The names that Windows reserves for devices, in lower case; '#' stands

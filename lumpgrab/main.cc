@@ -23,11 +23,8 @@ constexpr std::size_t HEADER_SIZE = 12;
 constexpr std::size_t MAGIC_SIZE = 4;
 constexpr std::size_t ENTRY_SIZE = 64;
 constexpr std::size_t NAME_SIZE = 56;
-constexpr std::size_t COPY_BLOCK_SIZE = 16384;
+constexpr std::size_t COPY_BLOCK_SIZE = host::COPY_BLOCK_SIZE;
 constexpr char MAGIC[MAGIC_SIZE] = {'P', 'A', 'C', 'K'};
-
-// The member is written under this suffix first and renamed into place.
-constexpr const char* TEMPORARY_SUFFIX = ".lumpgrab-part";
 
 constexpr int FAILURE = 1;
 
@@ -235,7 +232,7 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
     return refuse("cannot create directory " + quoted(failed_dir));
   }
 
-  const std::string temporary = on_disk + TEMPORARY_SUFFIX;
+  const std::string temporary = host::temporary_path(on_disk);
   File out(std::fopen(temporary.c_str(), "wb"));
   CopyResult result = CopyResult::WRITE_FAILED;
   if (out.get()) {

@@ -1,0 +1,139 @@
+// The builder's host layer on MS-DOS. DOS itself ignores letter case and
+// takes '/' between directory levels, so names are tested and opened as
+// they are given.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dos.h"
+#include "host.h"
+
+namespace host {
+
+namespace {
+
+constexpr char INTERPRETER_NAME[] = "COMMAND.COM";
+constexpr char PROGRAM_EXTENSION[] = ".exe";
+
+bool is_file(const std::string& path) {
+  const int attributes = dos::attributes(path.c_str());
+  return attributes >= 0 && (attributes & dos::ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Everything of `path` up to and with its last '\', '/' or ':'.
+std::string directory_of(const std::string& path) {
+  const std::size_t end = path.find_last_of("\\/:");
+  return end == std::string::npos ? "" : path.substr(0, end + 1);
+}
+
+// Runs the interpreter with "/c" and the command line; false when it could
+// not be started.
+bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
+  return is_file(interpreter) &&
+         dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str()) >= 0;
+}
+
+}  // namespace
+
+std::string find_path(const std::string& path) {
+  return dos::attributes(path.c_str()) >= 0 ? path : "";
+}
+
+// DOS 3 and later put the program's full path after the environment, which
+// start-up hands on as argv[0].
+std::string executable_path(const char* argv0) { return argv0 ? argv0 : ""; }
+
+std::int64_t file_size(std::FILE* stream) {
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+// The console, not any device: NUL takes bytes as they are.
+bool is_terminal(std::FILE* stream) {
+  bool console = false;
+  dos::is_device(fileno(stream), &console);
+  return console;
+}
+
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  return position >= 0 && position <= 0x7FFFFFFF &&
+         std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+// DOS opens the standard handles for every program.
+void guard_standard_descriptors() {}
+
+// DOS runs only programs with an extension: "lumpgrab.exe" counts, in any
+// letter case. Names on DOS hold no blanks, so the full path needs no
+// quotes.
+Program find_unpacker(const std::string& name, const std::string& exe_path) {
+  if (is_file(name + PROGRAM_EXTENSION)) return {name, name};
+  const std::string dir = directory_of(exe_path);
+  const std::string beside = dir + name + PROGRAM_EXTENSION;
+  if (dir.empty() || !is_file(beside)) return {};
+  return {beside, beside};
+}
+
+// The interpreter is COMSPEC, else COMMAND.COM in the current directory,
+// else the first on the PATH, as DOS looks for it.
+void run_command(const Program& program, const std::vector<std::string>& arguments,
+                 const std::string& output) {
+  std::fflush(nullptr);
+  std::string command_line = program.name;
+  for (const std::string& argument : arguments) command_line += " " + argument;
+  command_line += " > " + output;
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec && run_interpreter(comspec, command_line)) return;
+  if (run_interpreter(INTERPRETER_NAME, command_line)) return;
+  const char* path = std::getenv("PATH");
+  const std::string directories = path ? path : "";
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    std::size_t end = directories.find(';', start);
+    if (end == std::string::npos) end = directories.size();
+    std::string directory = directories.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+    if (run_interpreter(directory + INTERPRETER_NAME, command_line)) return;
+  }
+}
+
+void remove_file(const char* path) {
+  if (is_file(path)) std::remove(path);
+}
+
+// A DOS program's console is the one it was started from: nothing to keep.
+void hold_own_console_at_exit() {}
+
+// The offsets live in a block of DOS memory of their own, at most one
+// 64 KiB segment, 16,384 offsets.
+TextureOffsets::~TextureOffsets() {
+  if (block_ != 0) dos::free_far(static_cast<std::uint16_t>(block_));
+}
+
+bool TextureOffsets::resize(std::size_t count) {
+  if (block_ != 0) dos::free_far(static_cast<std::uint16_t>(block_));
+  block_ = count == 0 ? 0 : dos::allocate_far(4 * static_cast<std::uint32_t>(count));
+  const bool held = count == 0 || block_ != 0;
+  count_ = held ? count : 0;
+  return held;
+}
+
+void TextureOffsets::set(std::size_t index, std::int32_t offset) {
+  dos::copy_to_far(static_cast<std::uint16_t>(block_), static_cast<std::uint16_t>(4 * index),
+                   &offset, sizeof offset);
+}
+
+std::int32_t TextureOffsets::operator[](std::size_t index) const {
+  std::int32_t offset;
+  dos::copy_from_far(&offset, static_cast<std::uint16_t>(block_),
+                     static_cast<std::uint16_t>(4 * index), sizeof offset);
+  return offset;
+}
+
+}  // namespace host

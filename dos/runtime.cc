@@ -1,0 +1,197 @@
+// The INT 21h services behind dos.h.
+#include <cstring>
+
+#include "dos.h"
+
+// The stack pointer across a program run, which DOS may not keep (see
+// run_program); addressed through CS, the one segment register DOS leaves.
+extern "C" {
+std::uint32_t dos_saved_esp;
+}
+
+namespace dos {
+
+namespace {
+
+// The parameter block of INT 21h 4B00h: the environment (0: a copy of the
+// parent's), the command tail and the two FCBs, as segment:offset pairs.
+struct [[gnu::packed]] ExecBlock {
+  std::uint16_t environment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t fcb1_offset;
+  std::uint16_t fcb1_segment;
+  std::uint16_t fcb2_offset;
+  std::uint16_t fcb2_segment;
+};
+
+// The two FCBs of the PSP, which a child started without file names gets.
+constexpr std::uint16_t PSP_FCB1 = 0x5C;
+constexpr std::uint16_t PSP_FCB2 = 0x6C;
+constexpr std::size_t TAIL_MAX_SIZE = 126;
+
+bool path_call(std::uint16_t function, const char* path) {
+  Registers registers;
+  registers.ax = function;
+  registers.dx = offset_of(path);
+  return int21(&registers);
+}
+
+}  // namespace
+
+std::uint16_t segment() {
+  std::uint16_t value;
+  asm("movw %%cs, %0" : "=r"(value));
+  return value;
+}
+
+bool int21(Registers* registers) {
+  std::uint16_t ax = registers->ax, bx = registers->bx, cx = registers->cx, dx = registers->dx,
+                si = registers->si, di = registers->di;
+  const std::uint16_t es = registers->es;
+  std::uint8_t carry;
+  // ES is loaded before anything is pushed, so that its operand may still be
+  // addressed relative to the stack; it goes back to DS afterwards, which
+  // is what it always holds here.
+  asm volatile(
+      "movw %[es], %%es\n\t"
+      "pushl %%ebp\n\t"
+      "int $0x21\n\t"
+      "popl %%ebp\n\t"
+      "setc %[carry]\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [carry] "=m"(carry)
+      : [es] "m"(es)
+      : "cc", "memory");
+  registers->ax = ax;
+  registers->bx = bx;
+  registers->cx = cx;
+  registers->dx = dx;
+  registers->si = si;
+  registers->di = di;
+  return carry == 0;
+}
+
+bool true_name(const char* path, char* out) {
+  Registers registers;
+  registers.ax = 0x6000;
+  registers.si = offset_of(path);
+  registers.di = offset_of(out);
+  registers.es = segment();
+  return int21(&registers);
+}
+
+int attributes(const char* path) {
+  Registers registers;
+  registers.ax = 0x4300;
+  registers.dx = offset_of(path);
+  if (!int21(&registers)) return -1;
+  return registers.cx;
+}
+
+bool is_device(int handle, bool* console) {
+  Registers registers;
+  registers.ax = 0x4400;
+  registers.bx = static_cast<std::uint16_t>(handle);
+  const bool device = int21(&registers) && (registers.dx & 0x80) != 0;
+  if (console) *console = device && (registers.dx & 0x03) != 0;
+  return device;
+}
+
+bool make_directory(const char* path) { return path_call(0x3900, path); }
+
+bool remove_directory(const char* path) { return path_call(0x3A00, path); }
+
+bool rename_file(const char* from, const char* to) {
+  Registers registers;
+  registers.ax = 0x5600;
+  registers.dx = offset_of(from);
+  registers.di = offset_of(to);
+  registers.es = segment();
+  return int21(&registers);
+}
+
+int run_program(const char* path, const char* tail) {
+  // The tail as DOS keeps it: a length byte, the text, a carriage return.
+  const std::size_t length = std::strlen(tail);
+  if (length > TAIL_MAX_SIZE) return -1;
+  static char tail_bytes[TAIL_MAX_SIZE + 2];
+  tail_bytes[0] = static_cast<char>(length);
+  std::memcpy(tail_bytes + 1, tail, length);
+  tail_bytes[length + 1] = '\r';
+
+  const std::uint16_t own = segment();
+  static ExecBlock block;
+  block = {0, offset_of(tail_bytes), own, PSP_FCB1, own, PSP_FCB2, own};
+
+  // Early versions of DOS return from a program run with every register
+  // but CS and IP changed, so the segments come back from CS and the stack
+  // pointer from where it was kept.
+  std::uint16_t ax = 0x4B00, bx = offset_of(&block), dx = offset_of(path), cx, si, di;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movl %%esp, %%cs:dos_saved_esp\n\t"
+      "int $0x21\n\t"
+      "movw %%cs, %%bp\n\t"
+      "movw %%bp, %%ss\n\t"
+      "movl %%cs:dos_saved_esp, %%esp\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popl %%ebp\n\t"
+      "setc %%cl"
+      : "+a"(ax), "+b"(bx), "=c"(cx), "+d"(dx), "=S"(si), "=D"(di)
+      :
+      : "cc", "memory");
+  if ((cx & 0xFF) != 0) return -1;
+
+  Registers registers;
+  registers.ax = 0x4D00;
+  int21(&registers);
+  return registers.ax & 0xFF;
+}
+
+std::uint16_t allocate_far(std::uint32_t size) {
+  if (size == 0 || size > 0x10000) return 0;
+  Registers registers;
+  registers.ax = 0x4800;
+  registers.bx = static_cast<std::uint16_t>((size + 15) / 16);
+  return int21(&registers) ? registers.ax : 0;
+}
+
+void free_far(std::uint16_t far_segment) {
+  Registers registers;
+  registers.ax = 0x4900;
+  registers.es = far_segment;
+  int21(&registers);
+}
+
+void copy_to_far(std::uint16_t far_segment, std::uint16_t far_offset, const void* from,
+                 std::uint16_t count) {
+  std::uint16_t si = offset_of(from), di = far_offset, cx = count;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %[segment], %%es\n\t"
+      "rep movsb\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx)
+      : [segment] "r"(far_segment)
+      : "memory");
+}
+
+void copy_from_far(void* to, std::uint16_t far_segment, std::uint16_t far_offset,
+                   std::uint16_t count) {
+  std::uint16_t si = far_offset, di = offset_of(to), cx = count;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %[segment], %%ds\n\t"
+      "rep movsb\n\t"
+      "popw %%ds"
+      : "+S"(si), "+D"(di), "+c"(cx)
+      : [segment] "r"(far_segment)
+      : "memory");
+}
+
+}  // namespace dos

@@ -1,0 +1,264 @@
+// The system calls that newlib leaves to its platform, over INT 21h, under
+// their POSIX names (newlib's reentrant wrappers call those here), which
+// the programs' host layers use too.
+//
+// Handles 1 and 2 are text streams, as DOS console programs write them: each
+// LF goes out as CR LF. Every other handle is binary, so the files the
+// programs write are the same bytes as elsewhere.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos.h"
+
+extern "C" {
+extern char end[];
+extern char __stack_top[];
+}
+
+namespace {
+
+// Room kept for the stack below its top; the heap never grows into it.
+constexpr std::uintptr_t STACK_SIZE = 8 * 1024;
+// Handles DOS gives a process by default.
+constexpr int HANDLE_COUNT = 20;
+constexpr std::size_t TEXT_CHUNK_SIZE = 256;
+// Largest transfer of one INT 21h read or write.
+constexpr std::size_t TRANSFER_MAX_SIZE = 0x8000;
+
+// The resolved path of each handle the C library opened, for
+// dos::handle_true_name.
+char* opened_names[HANDLE_COUNT];
+
+char* heap_end = end;
+
+int fail_with(int error) {
+  errno = error;
+  return -1;
+}
+
+// errno for a DOS error code.
+int errno_of(std::uint16_t dos_error) {
+  switch (dos_error) {
+    case 2:
+    case 3:
+    case 18: return ENOENT;
+    case 4: return EMFILE;
+    case 5: return EACCES;
+    case 6: return EBADF;
+    case 8: return ENOMEM;
+    case 15:
+    case 17: return EXDEV;
+    case 80: return EEXIST;
+    default: return EIO;
+  }
+}
+
+// One write; the count of bytes DOS took, or -1. A count short of `size`
+// means a full disk.
+int write_once(int handle, const char* bytes, std::size_t size) {
+  dos::Registers registers;
+  registers.ax = 0x4000;
+  registers.bx = static_cast<std::uint16_t>(handle);
+  registers.cx = static_cast<std::uint16_t>(size);
+  registers.dx = dos::offset_of(bytes);
+  if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  return registers.ax;
+}
+
+// Writes all of `bytes`; false when DOS took less.
+bool write_all(int handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::size_t part = size < TRANSFER_MAX_SIZE ? size : TRANSFER_MAX_SIZE;
+    const int written = write_once(handle, bytes, part);
+    if (written < 0) return false;
+    if (static_cast<std::size_t>(written) < part) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}
+
+bool write_text(int handle, const char* bytes, std::size_t size) {
+  char chunk[TEXT_CHUNK_SIZE];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (used + 2 > sizeof chunk) {
+      if (!write_all(handle, chunk, used)) return false;
+      used = 0;
+    }
+    if (bytes[i] == '\n') chunk[used++] = '\r';
+    chunk[used++] = bytes[i];
+  }
+  return write_all(handle, chunk, used);
+}
+
+long seek(int handle, long offset, int whence) {
+  dos::Registers registers;
+  registers.ax = static_cast<std::uint16_t>(0x4200 | (whence & 0xFF));
+  registers.bx = static_cast<std::uint16_t>(handle);
+  const auto bits = static_cast<std::uint32_t>(offset);
+  registers.cx = static_cast<std::uint16_t>(bits >> 16);
+  registers.dx = static_cast<std::uint16_t>(bits);
+  if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  return static_cast<long>(static_cast<std::uint32_t>(registers.dx) << 16 | registers.ax);
+}
+
+int open_handle(std::uint16_t function, const char* path, std::uint16_t attributes) {
+  dos::Registers registers;
+  registers.ax = function;
+  registers.cx = attributes;
+  registers.dx = dos::offset_of(path);
+  if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  return registers.ax;
+}
+
+}  // namespace
+
+const char* dos::handle_true_name(int handle) {
+  if (handle < 0 || handle >= HANDLE_COUNT || !opened_names[handle]) return "";
+  return opened_names[handle];
+}
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  const int access = flags & O_ACCMODE;
+  const bool exists = dos::attributes(path) >= 0;
+  if ((flags & O_CREAT) && (flags & O_EXCL) && exists) return fail_with(EEXIST);
+  int handle;
+  if ((flags & O_CREAT) && (!exists || (flags & O_TRUNC)))
+    handle = open_handle(0x3C00, path, 0);
+  else
+    handle = open_handle(static_cast<std::uint16_t>(0x3D00 | access), path, 0);
+  if (handle < 0) return -1;
+  if (handle < HANDLE_COUNT) {
+    char name[dos::TRUE_NAME_SIZE];
+    std::free(opened_names[handle]);
+    opened_names[handle] = nullptr;
+    if (dos::true_name(path, name)) {
+      opened_names[handle] = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+      if (opened_names[handle]) std::strcpy(opened_names[handle], name);
+    }
+  }
+  return handle;
+}
+
+int close(int handle) {
+  if (handle >= 0 && handle < HANDLE_COUNT) {
+    std::free(opened_names[handle]);
+    opened_names[handle] = nullptr;
+  }
+  dos::Registers registers;
+  registers.ax = 0x3E00;
+  registers.bx = static_cast<std::uint16_t>(handle);
+  if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  return 0;
+}
+
+int read(int handle, char* bytes, int size) {
+  int total = 0;
+  while (size > 0) {
+    const int part =
+        size < static_cast<int>(TRANSFER_MAX_SIZE) ? size : static_cast<int>(TRANSFER_MAX_SIZE);
+    dos::Registers registers;
+    registers.ax = 0x3F00;
+    registers.bx = static_cast<std::uint16_t>(handle);
+    registers.cx = static_cast<std::uint16_t>(part);
+    registers.dx = dos::offset_of(bytes + total);
+    if (!dos::int21(&registers)) return total > 0 ? total : fail_with(errno_of(registers.ax));
+    total += registers.ax;
+    size -= registers.ax;
+    if (registers.ax < part) break;
+  }
+  return total;
+}
+
+int write(int handle, const char* bytes, int size) {
+  // A write of no bytes would cut the file short at its position.
+  if (size <= 0) return 0;
+  const auto count = static_cast<std::size_t>(size);
+  const bool written = handle == 1 || handle == 2 ? write_text(handle, bytes, count)
+                                                  : write_all(handle, bytes, count);
+  return written ? size : -1;
+}
+
+long lseek(int handle, long offset, int whence) { return seek(handle, offset, whence); }
+
+int fstat(int handle, struct stat* status) {
+  std::memset(status, 0, sizeof *status);
+  // Small stream buffers: the memory of a DOS program is scarce.
+  status->st_blksize = 512;
+  if (dos::is_device(handle, nullptr)) {
+    status->st_mode = S_IFCHR;
+    return 0;
+  }
+  const long here = seek(handle, 0, SEEK_CUR);
+  const long size = here < 0 ? -1 : seek(handle, 0, SEEK_END);
+  if (size < 0 || seek(handle, here, SEEK_SET) < 0) return -1;
+  status->st_mode = S_IFREG;
+  status->st_size = size;
+  return 0;
+}
+
+int stat(const char* path, struct stat* status) {
+  std::memset(status, 0, sizeof *status);
+  const int attributes = dos::attributes(path);
+  if (attributes < 0) return fail_with(ENOENT);
+  status->st_mode = (attributes & dos::ATTRIBUTE_DIRECTORY) ? S_IFDIR : S_IFREG;
+  return 0;
+}
+
+int isatty(int handle) {
+  bool console = false;
+  dos::is_device(handle, &console);
+  return console ? 1 : 0;
+}
+
+int unlink(const char* path) {
+  dos::Registers registers;
+  registers.ax = 0x4100;
+  registers.dx = dos::offset_of(path);
+  if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  return 0;
+}
+
+int link(const char*, const char*) { return fail_with(EMLINK); }
+
+// rename() replaces nothing on DOS: it fails when the new name exists.
+int rename(const char* from, const char* to) {
+  return dos::rename_file(from, to) ? 0 : fail_with(EACCES);
+}
+
+void* sbrk(std::ptrdiff_t increment) {
+  const std::uintptr_t limit = reinterpret_cast<std::uintptr_t>(__stack_top) - STACK_SIZE;
+  const std::uintptr_t now = reinterpret_cast<std::uintptr_t>(heap_end);
+  if (increment > 0 && static_cast<std::uintptr_t>(increment) > limit - now) {
+    errno = ENOMEM;
+    return reinterpret_cast<void*>(-1);
+  }
+  char* const previous = heap_end;
+  heap_end += increment;
+  return previous;
+}
+
+[[noreturn]] void _exit(int status) {
+  dos::Registers registers;
+  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
+  dos::int21(&registers);
+  for (;;) {
+  }
+}
+
+int getpid() { return 1; }
+
+int kill(int, int) { return fail_with(EINVAL); }
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+# The DOS zip, made by CPack in the DOS tree: the three programs, README.TXT,
+# the manuals as plain text in 8.3 names and the licences, all of them text
+# with CR LF line ends, in one folder. The programs are linked with newlib,
+# so its licence notices go beside the project's licence (NEWLIB.TXT).
+find_program(MANDOC mandoc REQUIRED)
+set(dos_docs ${CMAKE_CURRENT_BINARY_DIR}/dos-docs)
+file(MAKE_DIRECTORY ${dos_docs})
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README-dos.txt.in ${dos_docs}/README.TXT @ONLY
+               NEWLINE_STYLE CRLF)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/notice.txt notice)
+file(CONFIGURE OUTPUT ${dos_docs}/LICENSE.TXT CONTENT "${licence}\n${notice}" @ONLY
+     NEWLINE_STYLE CRLF)
+
+set(texts ${dos_docs}/NEWLIB.TXT)
+add_custom_command(OUTPUT ${dos_docs}/NEWLIB.TXT
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${NEWLIB_SOURCE_DIR}/COPYING.NEWLIB
+          -DOUTPUT=${dos_docs}/NEWLIB.TXT -P ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
+  DEPENDS newlib ${CMAKE_CURRENT_LIST_DIR}/crlf.cmake
+  VERBATIM)
+foreach(page texglean pakpeel lumpgrab)
+  string(TOUPPER ${page} name)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${dos_docs}/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${dos_docs}/${name}.TXT
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${dos_docs}/${page}.1
+            -DOUTPUT=${dos_docs}/${name}.TXT -P ${CMAKE_CURRENT_LIST_DIR}/render_text.cmake
+    DEPENDS ${dos_docs}/${page}.1 ${CMAKE_CURRENT_LIST_DIR}/render_text.cmake
+    VERBATIM)
+  list(APPEND texts ${dos_docs}/${name}.TXT)
+endforeach()
+add_custom_target(dos_docs ALL DEPENDS ${texts})
+install(FILES ${dos_docs}/README.TXT ${dos_docs}/LICENSE.TXT ${texts} DESTINATION .)
+
+set(CPACK_PACKAGE_NAME gleanery)
+set(CPACK_PACKAGE_VENDOR "the Gleanery developers")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME gleanery-${PROJECT_VERSION}-dos)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
+include(CPack)

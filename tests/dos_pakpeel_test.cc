@@ -1,0 +1,280 @@
+// PAKPEEL.EXE and LUMPGRAB.EXE in DOSBox against the Linux programs on the
+// same inputs: both output streams (DOS text with CR LF), the status and
+// every file each case leaves. The cases of a test share one DOSBox start.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "dosbox.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
+
+namespace {
+
+using fx::DosCase;
+using fx::DosResult;
+
+std::string real_map(const std::string& name) {
+  return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+fx::MapSpec sample_map(int number) {
+  fx::MapSpec layout;
+  for (int i = 0; i < 2 + number; ++i)
+    layout.slots.push_back(
+        fx::texture("tex" + std::to_string(number) + "_" + std::to_string(i), 16 << (i % 3), 16));
+  return layout;
+}
+
+// The sample episode's eight maps and the two real maps in one pack.
+std::string sample_pack() {
+  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  for (int n = 1; n <= 8; ++n)
+    members.push_back({"maps/e1m" + std::to_string(n) + ".bsp", fx::make_map(sample_map(n)).bytes});
+  members.push_back({"maps/b_bh100.bsp", real_map("b_bh100.bsp")});
+  members.push_back({"maps/b_rock0.bsp", real_map("b_rock0.bsp")});
+  return fx::make_pack(members);
+}
+
+// Runs the cases in DOSBox and compares each with its Linux run.
+void expect_as_on_linux(const std::vector<DosCase>& cases) {
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
+  }
+}
+
+TEST(DosPakpeel, ListsAndExtractsAsOnLinux) {
+  const std::string pack = sample_pack();
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", pack},
+      {"SUB/REAL.PAK", fx::make_pack({{"maps/b_bh100.bsp", real_map("b_bh100.bsp")},
+                                      {"maps/b_rock0.bsp", real_map("b_rock0.bsp")}})}};
+  std::vector<DosCase> cases{
+      {"plain list", files, "pakpeel", {"PAK0.PAK"}},
+      {"-l", files, "pakpeel", {"-l", "PAK0.PAK"}},
+      {"-lv", files, "pakpeel", {"-lv", "PAK0.PAK"}},
+      {"-lv of the real maps by a path with /", files, "pakpeel", {"-lv", "SUB/REAL.PAK"}},
+      {"-x by base name", files, "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"-x by whole name", files, "pakpeel", {"-xmaps/e1m8.bsp", "PAK0.PAK"}},
+      {"-x a real map", files, "pakpeel", {"-xb_bh100.bsp", "SUB/REAL.PAK"}},
+      {"-x outside the maps", files, "pakpeel", {"-xdefault.cfg", "PAK0.PAK"}},
+      {"usage without arguments", files, "pakpeel", {}},
+      {"usage for an option alone", files, "pakpeel", {"-l"}},
+      {"usage for an unknown mode", files, "pakpeel", {"-q", "PAK0.PAK"}},
+  };
+  expect_as_on_linux(cases);
+}
+
+TEST(DosPakpeel, ErrorCodesAsOnLinux) {
+  std::string past_end = fx::pack_header("PACK", 12, 64) + fx::pack_entry("short.bin", 0, 5000);
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", sample_pack()},
+      {"NOTPACK.PAK", "WAD2 and more"},
+      {"PASTEND.PAK", past_end},
+      {"SELF.PAK", fx::make_pack({{"SELF.PAK", "replaces its own archive"}})}};
+  // Code 5, a failed write of the member's file, needs a full disk, which
+  // DOSBox does not give: its drives take every write.
+  std::vector<DosCase> cases{
+      {"0: no archive", files, "pakpeel", {"-l", "MISSING.PAK"}},
+      {"0: the archive itself as the member's file", files, "pakpeel", {"-xSELF.PAK", "SELF.PAK"}},
+      {"1: not a packfile", files, "pakpeel", {"-l", "NOTPACK.PAK"}},
+      {"2: no file name", files, "pakpeel", {"-x", "PAK0.PAK"}},
+      {"3: no such member", files, "pakpeel", {"-xe1m9.bsp", "PAK0.PAK"}},
+      {"4: member past the end", files, "pakpeel", {"-xshort.bin", "PASTEND.PAK"}},
+  };
+  expect_as_on_linux(cases);
+}
+
+TEST(DosPakpeel, WhatDiffersOnDos) {
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", std::string(3000, 'm')},
+                                          {"nul.txt", "a device"},
+                                          {"self.pak", "replaces its own archive"},
+                                          {"maps/CLOCK$", "the clock"}});
+  const std::map<std::string, std::string> files{{"PAK0.PAK", pack}};
+  std::vector<DosCase> cases{
+      // DOS finds names in any letter case.
+      {"a lower-case archive name", files, "pakpeel", {"-lv", "pak0.pak"}},
+      // A device name is no file: refused as on Windows.
+      {"a member named as a device", files, "pakpeel", {"-xnul.txt", "PAK0.PAK"}},
+      // self.pak is SELF.PAK, the archive.
+      {"the archive in other letters", {{"SELF.PAK", pack}}, "pakpeel", {"-xself.pak", "SELF.PAK"}},
+      {"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}},
+      {"the clock device", files, "pakpeel", {"-xCLOCK$", "PAK0.PAK"}},
+  };
+  // Handle 1 open for reading only: every write to it fails.
+  cases[3].unwritable_output = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+
+  DosCase as_upper = cases[0];
+  as_upper.args = {"-lv", "PAK0.PAK"};
+  {
+    SCOPED_TRACE(cases[0].what);
+    fx::expect_same(fx::run_on_linux(as_upper), dos[0]);
+  }
+  auto expect_refusal = [&](std::size_t i, const std::string& err,
+                            const std::map<std::string, std::string>& left) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(dos[i].out, "PAKPEEL 1.01.\n");
+    EXPECT_EQ(dos[i].err, err);
+    EXPECT_EQ(dos[i].status, 1);
+    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(dos[i].bare_line_ends, 0);
+  };
+  expect_refusal(1, "Cannot open packfile 'nul.txt'!\n", {{"PAK0.PAK", pack}});
+  expect_refusal(2, "Cannot open packfile 'self.pak'!\n", {{"SELF.PAK", pack}});
+  expect_refusal(4, "Cannot open packfile 'CLOCK$'!\n", {{"PAK0.PAK", pack}});
+  SCOPED_TRACE(cases[3].what);
+  EXPECT_EQ(dos[3].out, "");
+  EXPECT_EQ(dos[3].err, "Cannot write to standard output!\n");
+  EXPECT_EQ(dos[3].status, 1);
+  EXPECT_EQ(fx::compare({{"PAK0.PAK", pack}}, dos[3].files), "");
+}
+
+// On the console, names show only printable ASCII, as on a Linux terminal;
+// into a file they go as stored.
+TEST(DosPakpeel, ConsoleShowsNamesSafely) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", fx::make_pack({{"maps/e\x1b[2Jx.bsp", "a"},
+                                  {"\x07"
+                                   "bell.wav",
+                                   "b"},
+                                  {"caf\xe9.lmp", "c"},
+                                  {"maps/\x01odd/e1m1.bsp", "d"}})}};
+  std::vector<DosCase> cases{
+      {"-lv on the console", files, "pakpeel", {"-lv", "PAK0.PAK"}},
+      {"-x on the console", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}},
+      {"-lv into a file", files, "pakpeel", {"-lv", "PAK0.PAK"}},
+  };
+  cases[0].console_output = true;
+  cases[1].console_output = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = fx::run_on_linux(cases[i]);
+    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
+    fx::expect_same(expected, dos[i]);
+  }
+  EXPECT_NE(dos[0].out.find(" maps/e?[2Jx.bsp\n"), std::string::npos) << dos[0].out;
+}
+
+// A sample of the damaged archives that the sweep makes: truncations of a
+// small archive, and seeded mutations of its header and directory fields.
+TEST(DosPakpeel, DamagedArchivesAsOnLinux) {
+  const std::string seed = fx::make_pack({{"maps/e1m1.bsp", std::string(700, 'm')},
+                                          {"gfx/palette.lmp", std::string(768, 'p')},
+                                          {"end.txt", "the last member\n"}});
+  std::vector<std::string> archives;
+  for (std::size_t size = 0; size < seed.size(); size += 37)
+    archives.push_back(seed.substr(0, size));
+  std::mt19937 rng(22);
+  const std::int32_t values[] = {
+      0, -1, 1, 12, 64, 700, 1000000, INT32_MAX, INT32_MIN, static_cast<std::int32_t>(seed.size())};
+  const std::size_t directory = static_cast<std::size_t>(fx::get_i32(seed, 4));
+  std::vector<std::size_t> fields{4, 8};
+  for (std::size_t at = directory; at < seed.size(); at += fx::kPackEntrySize) {
+    fields.push_back(at + 56);
+    fields.push_back(at + 60);
+  }
+  for (int i = 0; i < 40; ++i) {
+    std::string archive = seed;
+    fx::set_i32(archive, fields[rng() % fields.size()], values[rng() % std::size(values)]);
+    archives.push_back(archive);
+  }
+
+  std::vector<DosCase> cases;
+  for (std::size_t i = 0; i < archives.size(); ++i) {
+    const std::map<std::string, std::string> files{{"A.PAK", archives[i]}};
+    const std::string what = "archive " + std::to_string(i);
+    cases.push_back({what + " -lv", files, "pakpeel", {"-lv", "A.PAK"}});
+    cases.push_back({what + " -x", files, "pakpeel", {"-xe1m1.bsp", "A.PAK"}});
+  }
+  expect_as_on_linux(cases);
+}
+
+// A member of 20 MB and a directory of 10,000 entries, in the program's
+// fixed 64 KiB.
+TEST(DosPakpeel, LargeMembersAndDirectoriesAsOnLinux) {
+  std::string big(20 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  std::vector<fx::PackMember> many;
+  for (int i = 0; i < 10000; ++i) many.push_back({"sound/s" + std::to_string(i) + ".wav", "x"});
+  const std::vector<DosCase> cases{
+      {"a 20 MB member",
+       {{"BIG.PAK", fx::make_pack({{"big.bin", big}})}},
+       "pakpeel",
+       {"-xbig.bin", "BIG.PAK"}},
+      {"10,000 entries", {{"MANY.PAK", fx::make_pack(many)}}, "pakpeel", {"-lv", "MANY.PAK"}},
+  };
+  expect_as_on_linux(cases);
+}
+
+TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
+  const std::string pack = sample_pack();
+  const std::map<std::string, std::string> files{{"PAK0.PAK", pack}};
+  std::map<std::string, std::string> with_maps = files;
+  with_maps["MAPS/E1M1.BSP"] = "an older map";
+  const std::string outside =
+      fx::pack_header("PACK", 12, 6400) + fx::pack_entry("maps/e1m1.bsp", 0, 10);
+  const std::string past_end =
+      fx::pack_header("PACK", 12, 64) + fx::pack_entry("maps/e1m1.bsp", 0, 5000);
+  const std::vector<DosCase> cases{
+      {"a map into a new MAPS", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"a map over an older one", with_maps, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"a member in other letters", files, "lumpgrab", {"PAK0.PAK", "-e", "MAPS/E1M5.BSP"}},
+      {"the pack in other letters", files, "lumpgrab", {"pak0.pak", "-e", "maps/e1m2.bsp"}},
+      {"a member outside the maps", files, "lumpgrab", {"PAK0.PAK", "-e", "default.cfg"}},
+      {"a real map", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/b_bh100.bsp"}},
+      {"usage without arguments", files, "lumpgrab", {}},
+      {"usage for another option", files, "lumpgrab", {"PAK0.PAK", "-x", "maps/e1m1.bsp"}},
+      {"a path that leaves", files, "lumpgrab", {"PAK0.PAK", "-e", "../e1m1.bsp"}},
+      {"a path from the root", files, "lumpgrab", {"PAK0.PAK", "-e", "/maps/e1m1.bsp"}},
+      {"a path with a backslash", files, "lumpgrab", {"PAK0.PAK", "-e", "maps\\e1m1.bsp"}},
+      {"a path with a drive", files, "lumpgrab", {"PAK0.PAK", "-e", "C:e1m1.bsp"}},
+      {"a path with an empty level", files, "lumpgrab", {"PAK0.PAK", "-e", "maps//e1m1.bsp"}},
+      {"no pack", {}, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"not a pack", {{"PAK0.PAK", "WAD2...."}}, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"no such member", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m9.bsp"}},
+      {"a directory outside the file",
+       {{"PAK0.PAK", outside}},
+       "lumpgrab",
+       {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"a member past the end",
+       {{"PAK0.PAK", past_end}},
+       "lumpgrab",
+       {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+  };
+  expect_as_on_linux(cases);
+}
+
+TEST(DosLumpgrab, RefusesDeviceNames) {
+  const std::map<std::string, std::string> files{
+      {"PAK0.PAK", fx::make_pack({{"nul/e1m1.bsp", "x"}, {"maps/con.bsp", "y"},
+                                  {"Clock$.dat", "z"}})}};
+  const std::vector<DosCase> cases{
+      {"a device as a directory", files, "lumpgrab", {"PAK0.PAK", "-e", "nul/e1m1.bsp"}},
+      {"a device as the file", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/con.bsp"}},
+      {"the clock", files, "lumpgrab", {"PAK0.PAK", "-e", "Clock$.dat"}},
+  };
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(dos[i].out, "");
+    EXPECT_EQ(dos[i].err, "lumpgrab: refused '" + cases[i].args[2] +
+                              "': it must stay below the current directory\n");
+    EXPECT_EQ(dos[i].status, 1);
+    EXPECT_EQ(fx::compare(files, dos[i].files), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// TEXGLEAN.EXE in DOSBox against the Linux texglean on the same game
+// directories: standard output (after CR LF), the status, QUAKETEX.WAD,
+// ~TEMP.HDR and every other file left. Missing maps come out of PAK0.PAK
+// through COMMAND.COM and LUMPGRAB.EXE. The cases of a test share one
+// DOSBox start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "dosbox.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
+
+namespace {
+
+using fx::DosCase;
+using fx::DosResult;
+using fx::TexgleanAt;
+using Files = std::map<std::string, std::string>;
+
+std::string real_map(const std::string& name) {
+  return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
+std::string loose_name(int number) { return "MAPS/E1M" + std::to_string(number) + ".BSP"; }
+
+// The sample episode: map N holds 2 + N textures of several sizes.
+std::vector<std::string> sample_episode() {
+  const char* names[] = {"city1_4", "tech04_1", "+0slime", "sky1", "door02_2", "*water0"};
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    for (int i = 0; i < 2 + n; ++i) {
+      if (i == 2) layout.slots.push_back(std::nullopt);
+      const int size = 16 << ((n + i) % 4);
+      layout.slots.push_back(fx::texture(names[(n + i) % 6], size, i % 2 ? size : size / 2));
+    }
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  return maps;
+}
+
+// The two real maps in turn as the eight episode maps.
+std::vector<std::string> real_episode() {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) maps.push_back(real_map(n % 2 ? "b_bh100.bsp" : "b_rock0.bsp"));
+  return maps;
+}
+
+// A game directory: the maps whose numbers `loose` lists as loose files, the
+// others only in PAK0.PAK; `left_out` is in neither.
+Files id1(const std::vector<std::string>& maps, const std::vector<int>& loose, int left_out = 0) {
+  Files files;
+  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  for (int n = 1; n <= 8; ++n) {
+    if (n == left_out) continue;
+    const bool is_loose = std::find(loose.begin(), loose.end(), n) != loose.end();
+    if (is_loose)
+      files[loose_name(n)] = maps[static_cast<std::size_t>(n - 1)];
+    else
+      members.push_back({map_name(n), maps[static_cast<std::size_t>(n - 1)]});
+  }
+  files["PAK0.PAK"] = fx::make_pack(members);
+  return files;
+}
+
+const std::vector<int> ALL_LOOSE{1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<int> NONE_LOOSE{};
+
+DosCase texglean_case(const std::string& what, const Files& files) {
+  DosCase c;
+  c.what = what;
+  c.files = files;
+  c.program = "texglean";
+  return c;
+}
+
+void expect_as_on_linux(const std::vector<DosCase>& cases) {
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
+  }
+}
+
+TEST(DosTexglean, BuildsTheWadAsOnLinux) {
+  const std::vector<std::string> sample = sample_episode();
+  std::vector<DosCase> cases;
+  cases.push_back(texglean_case("every map loose", id1(sample, ALL_LOOSE)));
+  DosCase packed = texglean_case("every map in PAK0.PAK", id1(sample, NONE_LOOSE));
+  packed.unpacker_here = true;
+  cases.push_back(packed);
+  DosCase mixed = texglean_case("loose and packed maps", id1(sample, {1, 3, 4, 8}));
+  mixed.unpacker_here = true;
+  cases.push_back(mixed);
+  DosCase beside = texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}));
+  beside.texglean_at = TexgleanAt::WITH_UNPACKER;
+  cases.push_back(beside);
+  DosCase no_comspec = texglean_case("COMMAND.COM from the PATH", id1(sample, {1, 2, 3}));
+  no_comspec.unpacker_here = true;
+  no_comspec.comspec = "";
+  cases.push_back(no_comspec);
+  DosCase here = texglean_case("COMMAND.COM from the current directory", id1(sample, {4, 5}));
+  here.unpacker_here = true;
+  here.comspec = "";
+  here.interpreter_here = true;
+  cases.push_back(here);
+  DosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6, 7, 8}));
+  bad_comspec.unpacker_here = true;
+  bad_comspec.comspec = "C:\\NONE\\COMMAND.COM";
+  cases.push_back(bad_comspec);
+  cases.push_back(texglean_case("the real maps loose", id1(real_episode(), ALL_LOOSE)));
+  DosCase real_packed = texglean_case("the real maps packed", id1(real_episode(), {4}));
+  real_packed.unpacker_here = true;
+  cases.push_back(real_packed);
+  expect_as_on_linux(cases);
+}
+
+TEST(DosTexglean, StatusesAsOnLinux) {
+  const std::vector<std::string> sample = sample_episode();
+  std::vector<DosCase> cases;
+
+  DosCase still_missing = texglean_case("1: a map the pack lacks", id1(sample, {1, 2}, 5));
+  still_missing.unpacker_here = true;
+  cases.push_back(still_missing);
+  Files unopenable = id1(sample, ALL_LOOSE);
+  unopenable.erase(loose_name(3));
+  unopenable[loose_name(3) + "/KEEP"] = "";
+  cases.push_back(texglean_case("2: a map that is a directory", unopenable));
+  DosCase argument = texglean_case("3: an argument", id1(sample, ALL_LOOSE));
+  argument.args = {"X"};
+  cases.push_back(argument);
+  Files no_pack = id1(sample, ALL_LOOSE);
+  no_pack.erase("PAK0.PAK");
+  cases.push_back(texglean_case("3: no PAK0.PAK", no_pack));
+  cases.push_back(texglean_case("4: no unpacker", id1(sample, {1, 2, 3, 4, 5, 6, 7})));
+  Files wad_dir = id1(sample, ALL_LOOSE);
+  wad_dir["QUAKETEX.WAD/KEEP"] = "";
+  cases.push_back(texglean_case("5: QUAKETEX.WAD is a directory", wad_dir));
+  // In the letters texglean creates it with, which Linux tells apart.
+  Files temp_dir = id1(sample, ALL_LOOSE);
+  temp_dir["~temp.hdr/KEEP"] = "";
+  cases.push_back(texglean_case("6: ~temp.hdr is a directory", temp_dir));
+
+  std::string negative_count = sample[3];
+  fx::set_i32(negative_count, static_cast<std::size_t>(fx::get_i32(negative_count, 20)), -5);
+  std::vector<std::string> damaged = sample;
+  damaged[3] = negative_count;
+  cases.push_back(texglean_case("7: a negative texture count", id1(damaged, ALL_LOOSE)));
+  std::vector<std::string> cut = sample;
+  cut[6] = sample[6].substr(0, sample[6].size() - 300);
+  DosCase cut_packed = texglean_case("7: a packed map cut short", id1(cut, {1, 2, 3, 4, 5, 6, 8}));
+  cut_packed.unpacker_here = true;
+  cases.push_back(cut_packed);
+  expect_as_on_linux(cases);
+}
+
+// A table of 16,383 textures (65,532 bytes) fills a DOS memory block of its
+// own; one that no 64 KiB block holds ends with status 7, never a wrong WAD.
+TEST(DosTexglean, LargeTextureTables) {
+  const std::vector<std::string> sample = sample_episode();
+  fx::MapSpec full;
+  for (int i = 0; i < 16383; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%05d", i);
+    full.slots.push_back(fx::texture(name, i % 64 == 0 ? 8 : 0, i % 64 == 0 ? 8 : 0));
+  }
+  std::vector<std::string> with_full = sample;
+  with_full[1] = fx::make_map(full).bytes;
+
+  // The most one 64 KiB block holds, and one more.
+  fx::MapSpec largest;
+  largest.slots.assign(16384, std::nullopt);
+  largest.slots.back() = fx::texture("last", 16, 16);
+  std::vector<std::string> with_largest = sample;
+  with_largest[2] = fx::make_map(largest).bytes;
+  fx::MapSpec too_large;
+  too_large.slots.assign(16385, std::nullopt);
+  std::vector<std::string> with_too_large = sample;
+  with_too_large[0] = fx::make_map(too_large).bytes;
+  std::vector<std::string> with_negative = sample;
+  fx::set_i32(with_negative[0], static_cast<std::size_t>(fx::get_i32(with_negative[0], 20)), -1);
+
+  const std::vector<DosCase> cases{
+      texglean_case("16,383 textures", id1(with_full, ALL_LOOSE)),
+      texglean_case("16,384 slots", id1(with_largest, ALL_LOOSE)),
+      texglean_case("16,385 slots", id1(with_too_large, ALL_LOOSE)),
+  };
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
+  }
+  // As a map whose table is refused before anything of it is read, with the
+  // reason that memory gives.
+  SCOPED_TRACE(cases[2].what);
+  DosResult expected = fx::run_on_linux(texglean_case("", id1(with_negative, ALL_LOOSE)));
+  const std::string reason = "the texture count is negative";
+  expected.out.replace(expected.out.find(reason), reason.size(),
+                       "the texture table does not fit in memory");
+  expected.files[loose_name(1)] = with_too_large[0];
+  fx::expect_same(expected, dos[2]);
+}
+
+// On the console, texture names show only printable ASCII, as on a Linux
+// terminal; into a file they go as stored. The odd names are in the last
+// map, so that the screen still shows them at the end.
+TEST(DosTexglean, ConsoleShowsNamesSafely) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  std::vector<std::string> maps = sample_episode();
+  fx::MapSpec odd;
+  for (const char* name : {"\x1b[2Jclear", "tab\there", "caf\xe9", "plain"})
+    odd.slots.push_back(fx::texture(name, 16, 16));
+  maps[7] = fx::make_map(odd).bytes;
+  std::vector<DosCase> cases{texglean_case("on the console", id1(maps, ALL_LOOSE)),
+                             texglean_case("into a file", id1(maps, ALL_LOOSE))};
+  cases[0].console_output = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = fx::run_on_linux(cases[i]);
+    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
+    fx::expect_same(expected, dos[i]);
+  }
+  EXPECT_NE(dos[0].out.find("  ?[2Jclear (16x16)\n"), std::string::npos) << dos[0].out;
+}
+
+// What DOS says otherwise than Linux: its own path, and a standard output
+// that cannot be written (here open for reading only).
+TEST(DosTexglean, WhatDiffersOnDos) {
+  const Files files = id1(sample_episode(), ALL_LOOSE);
+  DosCase stripped = texglean_case("8: no palette", files);
+  stripped.texglean_at = TexgleanAt::WITHOUT_PALETTE;
+  DosCase unwritable = texglean_case("8: standard output cannot be written", files);
+  unwritable.unwritable_output = true;
+  const std::vector<DosCase> cases{stripped, unwritable};
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+
+  {
+    SCOPED_TRACE(cases[0].what);
+    DosResult expected = fx::run_on_linux(cases[0]);
+    const std::string message = "ERROR: No palette at the end of '";
+    expected.out =
+        expected.out.substr(0, expected.out.find(message)) + message + "C:\\TGS\\TEXGLEAN.EXE'\n";
+    fx::expect_same(expected, dos[0]);
+  }
+  SCOPED_TRACE(cases[1].what);
+  DosResult expected = fx::run_on_linux(texglean_case("", files));
+  expected.out = "";
+  expected.err = "ERROR: Could not write standard output\n";
+  expected.status = 8;
+  fx::expect_same(expected, dos[1]);
+}
+
+}  // namespace

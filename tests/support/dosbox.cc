@@ -1,0 +1,213 @@
+#include "dosbox.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace fx {
+
+namespace {
+
+// One start takes about a second, a case a few hundredths more; a hang must
+// fail the run, not hold it.
+constexpr int DOSBOX_TIME_LIMIT_SECONDS = 240;
+
+const char DOSBOX_CONFIG[] =
+    "[sdl]\nfullscreen=false\noutput=surface\n"
+    "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+    "[cpu]\ncore=dynamic\ncputype=auto\ncycles=fixed 200000\n"
+    "[mixer]\nnosound=true\n"
+    "[speaker]\npcspeaker=false\ntandy=off\n"
+    "[dos]\nxms=true\nems=false\numb=true\n";
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+std::map<std::string, std::string> upper_keys(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> out;
+  for (const auto& [path, contents] : files) out[upper(path)] = contents;
+  return out;
+}
+
+// DOS text as the tests compare it: "\r\n" becomes "\n"; counts the bare "\n".
+std::string from_dos_text(const std::string& text, int* bare) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++*bare;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string case_dir(std::size_t index) {
+  char name[24];
+  std::snprintf(name, sizeof name, "C%04zu", index);
+  return name;
+}
+
+void copy_program(const std::string& from, const std::string& to) {
+  write_file(to, read_file(from), true);
+}
+
+// The palette and its marker at the end of texglean's file.
+constexpr std::size_t PALETTE_TAIL_SIZE = 8 + 768;
+
+std::string without_palette(const std::string& program) {
+  const std::string bytes = read_file(program);
+  return bytes.substr(0, bytes.size() - PALETTE_TAIL_SIZE);
+}
+
+// Where each placement puts TEXGLEAN.EXE on drive C:.
+const char* texglean_dir(TexgleanAt at) {
+  switch (at) {
+    case TexgleanAt::WITH_UNPACKER: return "TGL";
+    case TexgleanAt::WITHOUT_PALETTE: return "TGS";
+    default: return "TG";
+  }
+}
+
+// The files compared: the unpacker put there for the run is not one.
+std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here) {
+  std::map<std::string, std::string> files = upper_keys(snapshot(dir));
+  if (unpacker_here) {
+    files.erase("LUMPGRAB.EXE");
+    files.erase("LUMPGRAB");
+  }
+  return files;
+}
+
+constexpr std::size_t SCREEN_ROWS = 25;
+
+constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
+constexpr char DOSBOX_PATH[] = "Z:\\";
+
+}  // namespace
+
+std::string dos_program(const std::string& program) {
+  if (program == "texglean") return DOS_TEXGLEAN_PATH;
+  if (program == "pakpeel") return DOS_PAKPEEL_PATH;
+  if (program == "lumpgrab") return DOS_LUMPGRAB_PATH;
+  if (program == "run") return DOS_RUN_PATH;
+  ADD_FAILURE() << "no such DOS program: " << program;
+  return "";
+}
+
+std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
+  TempDir home;
+  TempDir drive;
+  copy_program(dos_program("run"), drive / "RUN.EXE");
+  for (const char* program : {"pakpeel", "lumpgrab"})
+    copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
+  copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
+  copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");
+  copy_program(dos_program("lumpgrab"), drive / "TGL/LUMPGRAB.EXE");
+  write_file(drive / "TGS/TEXGLEAN.EXE", without_palette(dos_program("texglean")));
+  mkdir((drive / "OUT").c_str(), 0755);
+
+  std::string batch = "@ECHO OFF\r\n";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const DosCase& c = cases[i];
+    const std::string dir = case_dir(i);
+    mkdir((drive / dir).c_str(), 0755);
+    for (const auto& [path, contents] : c.files) write_file(drive / (dir + "/" + path), contents);
+    if (c.unpacker_here) copy_program(dos_program("lumpgrab"), drive / (dir + "/LUMPGRAB.EXE"));
+    const std::string program =
+        c.program == "texglean" ? std::string("\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+                                : "\\" + upper(c.program) + ".EXE";
+    std::string line = "\\RUN.EXE ";
+    if (c.unwritable_output) line += "/R ";
+    if (c.console_output) line += "/C ";
+    line += "\\OUT\\" + dir + " " + program;
+    for (const std::string& arg : c.args) line += " " + arg;
+    batch += "CD \\" + dir + "\r\n";
+    if (c.comspec) batch += "SET COMSPEC=" + *c.comspec + "\r\n";
+    if (c.interpreter_here)
+      batch += std::string("COPY ") + DOSBOX_COMSPEC + " . >NUL\r\nSET PATH=\r\n";
+    batch += line + "\r\n";
+    if (c.comspec) batch += std::string("SET COMSPEC=") + DOSBOX_COMSPEC + "\r\n";
+    if (c.interpreter_here)
+      batch += std::string("SET PATH=") + DOSBOX_PATH + "\r\nDEL COMMAND.COM\r\n";
+  }
+  batch += "CD \\\r\n";
+  write_file(drive / "TESTS.BAT", batch);
+  write_file(home / "dosbox.conf", DOSBOX_CONFIG);
+
+  const RunResult dosbox =
+      run(home.path(),
+          {"timeout", std::to_string(DOSBOX_TIME_LIMIT_SECONDS), "dosbox", "-conf",
+           home / "dosbox.conf", "-c", "mount c \"" + drive.path() + "\"", "-c", "c:", "-c",
+           "call TESTS.BAT", "-c", "exit"},
+          {{"HOME", home.path()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(dosbox.status, 0) << "DOSBox did not end in time\n" << dosbox.out << dosbox.err;
+
+  std::vector<DosResult> results;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string base = drive / ("OUT/" + case_dir(i));
+    DosResult r;
+    if (path_exists(base + ".ST")) r.status = std::stoi(read_file(base + ".ST"));
+    if (path_exists(base + ".OUT"))
+      r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
+    if (path_exists(base + ".ERR"))
+      r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    r.files = files_left(drive / case_dir(i), cases[i].unpacker_here);
+    results.push_back(r);
+  }
+  return results;
+}
+
+DosResult run_on_linux(const DosCase& c) {
+  TempDir dir;
+  TempDir bin;
+  for (const auto& [path, contents] : c.files) write_file(dir / path, contents);
+  if (c.unpacker_here) copy_program(tool("lumpgrab"), dir / "lumpgrab");
+  std::string program = tool(c.program);
+  if (c.program == "texglean" && c.texglean_at == TexgleanAt::WITH_UNPACKER) {
+    program = bin / "texglean";
+    copy_program(tool("texglean"), program);
+    copy_program(tool("lumpgrab"), bin / "lumpgrab");
+  } else if (c.program == "texglean" && c.texglean_at == TexgleanAt::WITHOUT_PALETTE) {
+    program = bin / "texglean";
+    write_file(program, without_palette(tool("texglean")), true);
+  }
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  std::vector<EnvChange> env;
+  if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
+  const RunResult run_result = c.console_output
+                                   ? run_with(dir.path(), argv, RunSetup{true, {}}, env)
+                                   : run(dir.path(), argv, env);
+  DosResult r;
+  r.status = run_result.status;
+  r.out = run_result.out;
+  r.err = run_result.err;
+  r.files = files_left(dir.path(), c.unpacker_here);
+  return r;
+}
+
+std::string screen_of(const std::string& text) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(text.substr(start, end - start));
+  rows.push_back(text.substr(start));
+  if (rows.size() > SCREEN_ROWS) rows.erase(rows.begin(), rows.end() - SCREEN_ROWS);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string shown;
+  for (const std::string& row : rows) shown += row + "\n";
+  return shown;
+}
+
+void expect_same(const DosResult& linux_result, const DosResult& dos_result) {
+  EXPECT_EQ(dos_result.out, linux_result.out);
+  EXPECT_EQ(dos_result.err, linux_result.err);
+  EXPECT_EQ(dos_result.status, linux_result.status);
+  EXPECT_EQ(compare(linux_result.files, dos_result.files), "");
+  EXPECT_EQ(dos_result.bare_line_ends, 0) << "a line of DOS text ends without CR";
+}
+
+}  // namespace fx

@@ -1,0 +1,75 @@
+// Running the MS-DOS programs in DOSBox, many cases to one start, beside
+// the same cases run by the Linux programs, which are the reference.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace fx {
+
+// Where TEXGLEAN.EXE stands for a case: in a directory of its own, with
+// LUMPGRAB.EXE beside it, or stripped of its palette (the last 776 bytes).
+enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
+
+struct DosCase {
+  std::string what;                          // names the case in failure messages
+  std::map<std::string, std::string> files;  // written into its directory first
+  std::string program;                       // "texglean", "pakpeel" or "lumpgrab"
+  std::vector<std::string> args;
+  // Handle 1 is a file opened for reading only, so that every write to
+  // standard output fails.
+  bool unwritable_output = false;
+  TexgleanAt texglean_at = TexgleanAt::ALONE;
+  // The unpacker in the case's directory: LUMPGRAB.EXE on DOS, the Linux
+  // lumpgrab on Linux; left out of the files compared.
+  bool unpacker_here = false;
+  // Standard output on the console (on Linux a terminal); `out` is then
+  // what the screen shows afterwards (see screen_of).
+  bool console_output = false;
+  // A copy of DOSBox's COMMAND.COM in the case's directory and no PATH for
+  // the run, so that only that copy can run the unpacker; deleted again
+  // afterwards.
+  bool interpreter_here = false;
+  // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
+  std::optional<std::string> comspec = std::nullopt;
+};
+
+struct DosResult {
+  int status = -1;
+  std::string out;  // with its line ends "\r\n" made "\n"
+  std::string err;  // the same
+  // Every entry the case's directory holds afterwards, by path in upper
+  // case (DOS shows every name so).
+  std::map<std::string, std::string> files;
+  // Lines of the output streams that end in a bare "\n", which a DOS
+  // program's text must not have.
+  int bare_line_ends = 0;
+};
+
+// The DOS program of `program` (PAKPEEL.EXE ...), from the build.
+std::string dos_program(const std::string& program);
+
+// Runs every case in one DOSBox start, each in a fresh directory of its
+// own with the three programs on drive C:, through the DOS-side runner, and
+// returns their results in order. A DOSBox that does not end within the
+// time limit fails the test.
+std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases);
+
+// The same case run by the Linux program in a fresh directory, its files
+// by path in upper case.
+DosResult run_on_linux(const DosCase& c);
+
+// What a screen of 25 rows shows once `text` has been written to it: its
+// last lines (the cursor's row below them counts), each without trailing
+// blanks, and no empty rows at the end.
+std::string screen_of(const std::string& text);
+
+// Expects the DOS result to equal the Linux one in every part, and the DOS
+// text to end its lines with "\r\n".
+void expect_same(const DosResult& linux_result, const DosResult& dos_result);
+
+}  // namespace fx
