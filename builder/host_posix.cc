@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "host.h"
@@ -235,23 +234,6 @@ bool seek_to(std::FILE* stream, std::int64_t position) {
   if (!std::feof(stream) && !std::ferror(stream) && ftello(stream) == static_cast<off_t>(position))
     return true;
   return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
-}
-
-TextureOffsets::~TextureOffsets() { delete[] reinterpret_cast<std::int32_t*>(block_); }
-
-bool TextureOffsets::resize(std::size_t count) {
-  delete[] reinterpret_cast<std::int32_t*>(block_);
-  block_ = reinterpret_cast<std::uintptr_t>(new (std::nothrow) std::int32_t[count]);
-  count_ = block_ != 0 ? count : 0;
-  return block_ != 0;
-}
-
-void TextureOffsets::set(std::size_t index, std::int32_t offset) {
-  reinterpret_cast<std::int32_t*>(block_)[index] = offset;
-}
-
-std::int32_t TextureOffsets::operator[](std::size_t index) const {
-  return reinterpret_cast<const std::int32_t*>(block_)[index];
 }
 
 void hold_own_console_at_exit() {}

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -176,23 +175,6 @@ bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 bool seek_to(std::FILE* stream, std::int64_t position) {
   return _fseeki64(stream, position, SEEK_SET) == 0;
-}
-
-TextureOffsets::~TextureOffsets() { delete[] reinterpret_cast<std::int32_t*>(block_); }
-
-bool TextureOffsets::resize(std::size_t count) {
-  delete[] reinterpret_cast<std::int32_t*>(block_);
-  block_ = reinterpret_cast<std::uintptr_t>(new (std::nothrow) std::int32_t[count]);
-  count_ = block_ != 0 ? count : 0;
-  return block_ != 0;
-}
-
-void TextureOffsets::set(std::size_t index, std::int32_t offset) {
-  reinterpret_cast<std::int32_t*>(block_)[index] = offset;
-}
-
-std::int32_t TextureOffsets::operator[](std::size_t index) const {
-  return reinterpret_cast<const std::int32_t*>(block_)[index];
 }
 
 namespace {
