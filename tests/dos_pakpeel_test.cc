@@ -39,16 +39,6 @@ std::string sample_pack() {
   return fx::make_pack(members);
 }
 
-// Runs the cases in DOSBox and compares each with its Linux run.
-void expect_as_on_linux(const std::vector<DosCase>& cases) {
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
-  ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
-  }
-}
-
 TEST(DosPakpeel, ListsAndExtractsAsOnLinux) {
   const std::string pack = sample_pack();
   const std::map<std::string, std::string> files{
@@ -68,7 +58,7 @@ TEST(DosPakpeel, ListsAndExtractsAsOnLinux) {
       {"usage for an option alone", files, "pakpeel", {"-l"}},
       {"usage for an unknown mode", files, "pakpeel", {"-q", "PAK0.PAK"}},
   };
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 TEST(DosPakpeel, ErrorCodesAsOnLinux) {
@@ -88,7 +78,7 @@ TEST(DosPakpeel, ErrorCodesAsOnLinux) {
       {"3: no such member", files, "pakpeel", {"-xe1m9.bsp", "PAK0.PAK"}},
       {"4: member past the end", files, "pakpeel", {"-xshort.bin", "PASTEND.PAK"}},
   };
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 TEST(DosPakpeel, WhatDiffersOnDos) {
@@ -155,14 +145,8 @@ TEST(DosPakpeel, ConsoleShowsNamesSafely) {
   };
   cases[0].console_output = true;
   cases[1].console_output = true;
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  const std::vector<DosResult> dos = fx::expect_as_on_linux(cases);
   ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    DosResult expected = fx::run_on_linux(cases[i]);
-    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
-    fx::expect_same(expected, dos[i]);
-  }
   EXPECT_NE(dos[0].out.find(" maps/e?[2Jx.bsp\n"), std::string::npos) << dos[0].out;
 }
 
@@ -197,7 +181,7 @@ TEST(DosPakpeel, DamagedArchivesAsOnLinux) {
     cases.push_back({what + " -lv", files, "pakpeel", {"-lv", "A.PAK"}});
     cases.push_back({what + " -x", files, "pakpeel", {"-xe1m1.bsp", "A.PAK"}});
   }
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 // A member of 20 MB and a directory of 10,000 entries, in the program's
@@ -215,7 +199,7 @@ TEST(DosPakpeel, LargeMembersAndDirectoriesAsOnLinux) {
        {"-xbig.bin", "BIG.PAK"}},
       {"10,000 entries", {{"MANY.PAK", fx::make_pack(many)}}, "pakpeel", {"-lv", "MANY.PAK"}},
   };
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
@@ -253,7 +237,7 @@ TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
        "lumpgrab",
        {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
   };
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 TEST(DosLumpgrab, RefusesDeviceNames) {

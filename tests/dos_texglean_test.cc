@@ -78,15 +78,6 @@ DosCase texglean_case(const std::string& what, const Files& files) {
   return c;
 }
 
-void expect_as_on_linux(const std::vector<DosCase>& cases) {
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
-  ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
-  }
-}
-
 TEST(DosTexglean, BuildsTheWadAsOnLinux) {
   const std::vector<std::string> sample = sample_episode();
   std::vector<DosCase> cases;
@@ -117,7 +108,7 @@ TEST(DosTexglean, BuildsTheWadAsOnLinux) {
   DosCase real_packed = texglean_case("the real maps packed", id1(real_episode(), {4}));
   real_packed.unpacker_here = true;
   cases.push_back(real_packed);
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 TEST(DosTexglean, StatusesAsOnLinux) {
@@ -156,7 +147,7 @@ TEST(DosTexglean, StatusesAsOnLinux) {
   DosCase cut_packed = texglean_case("7: a packed map cut short", id1(cut, {1, 2, 3, 4, 5, 6, 8}));
   cut_packed.unpacker_here = true;
   cases.push_back(cut_packed);
-  expect_as_on_linux(cases);
+  fx::expect_as_on_linux(cases);
 }
 
 // A table of 16,383 textures (65,532 bytes) fills a DOS memory block of its
@@ -220,14 +211,8 @@ TEST(DosTexglean, ConsoleShowsNamesSafely) {
   std::vector<DosCase> cases{texglean_case("on the console", id1(maps, ALL_LOOSE)),
                              texglean_case("into a file", id1(maps, ALL_LOOSE))};
   cases[0].console_output = true;
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  const std::vector<DosResult> dos = fx::expect_as_on_linux(cases);
   ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    DosResult expected = fx::run_on_linux(cases[i]);
-    if (cases[i].console_output) expected.out = fx::screen_of(expected.out);
-    fx::expect_same(expected, dos[i]);
-  }
   EXPECT_NE(dos[0].out.find("  ?[2Jclear (16x16)\n"), std::string::npos) << dos[0].out;
 }
 

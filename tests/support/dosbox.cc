@@ -210,4 +210,16 @@ void expect_same(const DosResult& linux_result, const DosResult& dos_result) {
   EXPECT_EQ(dos_result.bare_line_ends, 0) << "a line of DOS text ends without CR";
 }
 
+std::vector<DosResult> expect_as_on_linux(const std::vector<DosCase>& cases) {
+  const std::vector<DosResult> dos = run_in_dosbox(cases);
+  EXPECT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size() && i < dos.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = run_on_linux(cases[i]);
+    if (cases[i].console_output) expected.out = screen_of(expected.out);
+    expect_same(expected, dos[i]);
+  }
+  return dos;
+}
+
 }  // namespace fx

@@ -72,4 +72,9 @@ std::string screen_of(const std::string& text);
 // text to end its lines with "\r\n".
 void expect_same(const DosResult& linux_result, const DosResult& dos_result);
 
+// Runs the cases in one DOSBox start and expects each to give what its
+// Linux run gives (on the console: what the screen shows then); returns the
+// DOS results for the checks that follow.
+std::vector<DosResult> expect_as_on_linux(const std::vector<DosCase>& cases);
+
 }  // namespace fx
