@@ -95,9 +95,11 @@ std::string program_in(const std::string& dir, const std::string& name) {
 // `path` as one word of a shell's command line: as it is when it holds only
 // characters that no shell gives a meaning, else in double quotes, with the
 // four characters that keep a meaning there escaped by a backslash, so that a
-// directory name cannot change what the command does.
+// directory name cannot change what the command does. A '=' is quoted too:
+// a first word such as "a=b/lumpgrab" (a relative directory of PATH) would
+// be read as an assignment.
 std::string quoted_for_shell(const std::string& path) {
-  const char* const PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
+  const char* const PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%";
   if (path.find_first_not_of(PLAIN) == std::string::npos) return path;
   std::string word = "\"";
   for (char c : path) {

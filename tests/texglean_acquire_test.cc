@@ -342,18 +342,27 @@ TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
   struct Case {
     const char* what;
     std::string started_as;
+    const char* bin_here;  // a directory of the game directory on PATH, holding both programs
   } cases[] = {
-      {"from PATH", "texglean"},
-      {"by a relative path", relative + "/bin/texglean"},
+      {"from PATH", "texglean", nullptr},
+      {"by a relative path", relative + "/bin/texglean", nullptr},
+      // The unpacker's path then starts like an assignment to the shell.
+      {"from a relative directory of PATH", "texglean", "tools=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx::TempDir dir;
     const auto maps = write_packed_id1(dir);
+    std::string bin = install / "bin";
+    if (c.bin_here) {
+      bin = c.bin_here;
+      copy_texglean(dir / bin);
+      fx::write_file(dir / bin + "/lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
+    }
     const Files before = fx::snapshot(dir.path());
     const fx::RunResult r =
         fx::run(dir.path(), {"unshare", "-m", "/bin/sh", "-c", hide_proc, "sh", c.started_as},
-                {{"PATH", install / "bin" + ":/usr/bin:/bin"}});
+                {{"PATH", bin + ":/usr/bin:/bin"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, tg::run_output(maps));
