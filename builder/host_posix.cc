@@ -161,6 +161,18 @@ std::string as_started(const char* argv0) {
   return given;
 }
 
+// The file that `path` leads to through any symbolic links, as
+// /proc/self/exe names it, so that a link on PATH to an installed texglean
+// still leads to the unpacker beside the real file; `path` itself when it
+// cannot be resolved.
+std::string through_links(const std::string& path) {
+  char* const real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  const std::string file = real;
+  std::free(real);
+  return file;
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -173,7 +185,7 @@ std::string executable_path(const char* argv0) {
   std::uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
   std::vector<char> buffer(size + 1);
-  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return buffer.data();
+  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return through_links(buffer.data());
 #else
   std::vector<char> buffer(256);
   for (;;) {
@@ -183,7 +195,7 @@ std::string executable_path(const char* argv0) {
     buffer.resize(buffer.size() * 2);
   }
 #endif
-  return as_started(argv0);
+  return through_links(as_started(argv0));
 }
 
 void guard_standard_descriptors() {
