@@ -95,9 +95,11 @@ std::string program_in(const std::string& dir, const std::string& name) {
 // `path` as one word of a shell's command line: as it is when it holds only
 // characters that no shell gives a meaning, else in double quotes, with the
 // four characters that keep a meaning there escaped by a backslash, so that a
-// directory name cannot change what the command does.
+// directory name cannot change what the command does. A '=' is quoted too:
+// a first word such as "a=b/lumpgrab" (a relative directory of PATH) would
+// be read as an assignment.
 std::string quoted_for_shell(const std::string& path) {
-  const char* const PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
+  const char* const PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%";
   if (path.find_first_not_of(PLAIN) == std::string::npos) return path;
   std::string word = "\"";
   for (char c : path) {
@@ -159,6 +161,18 @@ std::string as_started(const char* argv0) {
   return given;
 }
 
+// The file that `path` leads to through any symbolic links, as
+// /proc/self/exe names it, so that a link on PATH to an installed texglean
+// still leads to the unpacker beside the real file; `path` itself when it
+// cannot be resolved.
+std::string through_links(const std::string& path) {
+  char* const real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  const std::string file = real;
+  std::free(real);
+  return file;
+}
+
 }  // namespace
 
 std::string find_path(const std::string& path) {
@@ -171,7 +185,7 @@ std::string executable_path(const char* argv0) {
   std::uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
   std::vector<char> buffer(size + 1);
-  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return buffer.data();
+  if (_NSGetExecutablePath(buffer.data(), &size) == 0) return through_links(buffer.data());
 #else
   std::vector<char> buffer(256);
   for (;;) {
@@ -181,7 +195,7 @@ std::string executable_path(const char* argv0) {
     buffer.resize(buffer.size() * 2);
   }
 #endif
-  return as_started(argv0);
+  return through_links(as_started(argv0));
 }
 
 void guard_standard_descriptors() {

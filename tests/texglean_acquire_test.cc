@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixture_pack.h"
 #include "texglean_support.h"
@@ -342,18 +343,34 @@ TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
   struct Case {
     const char* what;
     std::string started_as;
+    const char* bin_here;  // a directory of the game directory on PATH, holding both programs
+    bool linked;           // PATH leads to a symbolic link to texglean, with no unpacker beside it
   } cases[] = {
-      {"from PATH", "texglean"},
-      {"by a relative path", relative + "/bin/texglean"},
+      {"from PATH", "texglean", nullptr, false},
+      {"by a relative path", relative + "/bin/texglean", nullptr, false},
+      // A relative directory whose name, at the start of a shell's line,
+      // would read as an assignment.
+      {"from a relative directory of PATH", "texglean", "tools=1", false},
+      {"through a link on PATH", "texglean", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fx::TempDir dir;
+    fx::TempDir dir, links;
     const auto maps = write_packed_id1(dir);
+    std::string bin = install / "bin";
+    if (c.bin_here) {
+      bin = c.bin_here;
+      copy_texglean(dir / bin);
+      fx::write_file(dir / bin + "/lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
+    }
+    if (c.linked) {
+      ASSERT_EQ(symlink((bin + "/texglean").c_str(), (links / "texglean").c_str()), 0);
+      bin = links.path();
+    }
     const Files before = fx::snapshot(dir.path());
     const fx::RunResult r =
         fx::run(dir.path(), {"unshare", "-m", "/bin/sh", "-c", hide_proc, "sh", c.started_as},
-                {{"PATH", install / "bin" + ":/usr/bin:/bin"}});
+                {{"PATH", bin + ":/usr/bin:/bin"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, tg::run_output(maps));
