@@ -216,6 +216,47 @@ TEST(DosTexglean, ConsoleShowsNamesSafely) {
   EXPECT_NE(dos[0].out.find("  ?[2Jclear (16x16)\n"), std::string::npos) << dos[0].out;
 }
 
+// Status 8 on a full disk: the maps fill most of the floppy, and the WAD
+// runs out of room. The output is the Linux run's up to the failed write;
+// the WAD keeps its placeholder header and what the disk took, and
+// ~TEMP.HDR stays.
+TEST(DosTexglean, FullDisk) {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    layout.slots.push_back(fx::texture("big" + std::to_string(n) + "a", 256, 256));
+    layout.slots.push_back(fx::texture("big" + std::to_string(n) + "b", 256, 256));
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  DosCase full = texglean_case("the WAD does not fit", id1(maps, ALL_LOOSE));
+  full.on_floppy = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox({full});
+  ASSERT_EQ(dos.size(), 1u);
+  const DosResult linux_result = fx::run_on_linux(full);
+
+  const std::string message = "ERROR: Could not write 'QUAKETEX.WAD'\n";
+  const std::string& out = dos[0].out;
+  ASSERT_GE(out.size(), message.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - message.size()), message) << out;
+  const std::string before = out.substr(0, out.size() - message.size());
+  EXPECT_EQ(linux_result.out.substr(0, before.size()), before);
+  EXPECT_EQ(dos[0].err, "");
+  EXPECT_EQ(dos[0].status, 8);
+  EXPECT_EQ(dos[0].bare_line_ends, 0);
+
+  for (const auto& [path, contents] : full.files)
+    EXPECT_EQ(dos[0].files.at(path), contents) << path;
+  const std::string& wad = dos[0].files.at("QUAKETEX.WAD");
+  const std::string& complete = linux_result.files.at("QUAKETEX.WAD");
+  ASSERT_GE(wad.size(), 12u);
+  EXPECT_LT(wad.size(), complete.size());
+  EXPECT_EQ(fx::get_i32(wad, 4), 0) << "the placeholder header's entry count";
+  EXPECT_EQ(wad.substr(12), complete.substr(12, wad.size() - 12));
+  EXPECT_EQ(dos[0].files.count("~TEMP.HDR"), 1u);
+  EXPECT_EQ(dos[0].files.at("MAPS"), "<dir>");
+  EXPECT_EQ(dos[0].files.size(), full.files.size() + 3) << "the maps, MAPS, the WAD and ~TEMP.HDR";
+}
+
 // What DOS says otherwise than Linux: its own path, and a standard output
 // that cannot be written (here open for reading only).
 TEST(DosTexglean, WhatDiffersOnDos) {
