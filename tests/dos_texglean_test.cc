@@ -257,15 +257,21 @@ TEST(DosTexglean, FullDisk) {
   EXPECT_EQ(dos[0].files.size(), full.files.size() + 3) << "the maps, MAPS, the WAD and ~TEMP.HDR";
 }
 
-// What DOS says otherwise than Linux: its own path, and a standard output
-// that cannot be written (here open for reading only).
+// What DOS says otherwise than Linux: its own path, a standard output that
+// cannot be written (here open for reading only), and a directory NULL,
+// into which DOSBox's COMMAND.COM cannot redirect but runs the unpacker all
+// the same, where sh refuses the command (status 1).
 TEST(DosTexglean, WhatDiffersOnDos) {
   const Files files = id1(sample_episode(), ALL_LOOSE);
   DosCase stripped = texglean_case("8: no palette", files);
   stripped.texglean_at = TexgleanAt::WITHOUT_PALETTE;
   DosCase unwritable = texglean_case("8: standard output cannot be written", files);
   unwritable.unwritable_output = true;
-  const std::vector<DosCase> cases{stripped, unwritable};
+  DosCase null_dir = texglean_case("a directory NULL", id1(sample_episode(), {1, 2}));
+  null_dir.unpacker_here = true;
+  DosCase without_null_dir = null_dir;
+  null_dir.files["NULL/KEEP"] = "";
+  const std::vector<DosCase> cases{stripped, unwritable, null_dir};
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
 
@@ -277,12 +283,19 @@ TEST(DosTexglean, WhatDiffersOnDos) {
         expected.out.substr(0, expected.out.find(message)) + message + "C:\\TGS\\TEXGLEAN.EXE'\n";
     fx::expect_same(expected, dos[0]);
   }
-  SCOPED_TRACE(cases[1].what);
-  DosResult expected = fx::run_on_linux(texglean_case("", files));
-  expected.out = "";
-  expected.err = "ERROR: Could not write standard output\n";
-  expected.status = 8;
-  fx::expect_same(expected, dos[1]);
+  {
+    SCOPED_TRACE(cases[1].what);
+    DosResult expected = fx::run_on_linux(texglean_case("", files));
+    expected.out = "";
+    expected.err = "ERROR: Could not write standard output\n";
+    expected.status = 8;
+    fx::expect_same(expected, dos[1]);
+  }
+  SCOPED_TRACE(cases[2].what);
+  DosResult expected = fx::run_on_linux(without_null_dir);
+  expected.files["NULL"] = "<dir>";
+  expected.files["NULL/KEEP"] = "";
+  fx::expect_same(expected, dos[2]);
 }
 
 }  // namespace
