@@ -68,8 +68,6 @@ TEST(DosPakpeel, ErrorCodesAsOnLinux) {
       {"NOTPACK.PAK", "WAD2 and more"},
       {"PASTEND.PAK", past_end},
       {"SELF.PAK", fx::make_pack({{"SELF.PAK", "replaces its own archive"}})}};
-  // Code 5, a failed write of the member's file, needs a full disk, which
-  // DOSBox does not give: its drives take every write.
   std::vector<DosCase> cases{
       {"0: no archive", files, "pakpeel", {"-l", "MISSING.PAK"}},
       {"0: the archive itself as the member's file", files, "pakpeel", {"-xSELF.PAK", "SELF.PAK"}},
@@ -125,6 +123,31 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
   EXPECT_EQ(dos[3].err, "Cannot write to standard output!\n");
   EXPECT_EQ(dos[3].status, 1);
   EXPECT_EQ(fx::compare({{"PAK0.PAK", pack}}, dos[3].files), "");
+}
+
+// Code 5: the member's file fills the floppy. As on Linux into /dev/full,
+// the report is the write's failure; the file keeps what the disk took,
+// and the archive stays whole.
+TEST(DosPakpeel, FullDiskAsOnLinux) {
+  std::string member(1000 * 1000, '\0');
+  for (std::size_t i = 0; i < member.size(); ++i)
+    member[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  const std::string pack = fx::make_pack({{"maps/big.bin", member}});
+  DosCase full{"a member larger than the free space", {{"BIG.PAK", pack}}, "pakpeel",
+               {"-xbig.bin", "BIG.PAK"}};
+  full.on_floppy = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox({full});
+  ASSERT_EQ(dos.size(), 1u);
+  EXPECT_EQ(dos[0].out, "PAKPEEL 1.01.\n");
+  EXPECT_EQ(dos[0].err, "Cannot write file 'big.bin'!\n");
+  EXPECT_EQ(dos[0].status, 1);
+  EXPECT_EQ(dos[0].bare_line_ends, 0);
+  ASSERT_EQ(dos[0].files.size(), 2u);
+  EXPECT_EQ(dos[0].files.at("BIG.PAK"), pack);
+  const std::string& kept = dos[0].files.at("BIG.BIN");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), member.size());
+  EXPECT_EQ(kept, member.substr(0, kept.size()));
 }
 
 // On the console, names show only printable ASCII, as on a Linux terminal;

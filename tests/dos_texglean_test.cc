@@ -216,15 +216,62 @@ TEST(DosTexglean, ConsoleShowsNamesSafely) {
   EXPECT_NE(dos[0].out.find("  ?[2Jclear (16x16)\n"), std::string::npos) << dos[0].out;
 }
 
-// What DOS says otherwise than Linux: its own path, and a standard output
-// that cannot be written (here open for reading only).
+// Status 8 on a full disk: the maps fill most of the floppy, and the WAD
+// runs out of room. The output is the Linux run's up to the failed write;
+// the WAD keeps its placeholder header and what the disk took, and
+// ~TEMP.HDR stays.
+TEST(DosTexglean, FullDisk) {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    layout.slots.push_back(fx::texture("big" + std::to_string(n) + "a", 256, 256));
+    layout.slots.push_back(fx::texture("big" + std::to_string(n) + "b", 256, 256));
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  DosCase full = texglean_case("the WAD does not fit", id1(maps, ALL_LOOSE));
+  full.on_floppy = true;
+  const std::vector<DosResult> dos = fx::run_in_dosbox({full});
+  ASSERT_EQ(dos.size(), 1u);
+  const DosResult linux_result = fx::run_on_linux(full);
+
+  const std::string message = "ERROR: Could not write 'QUAKETEX.WAD'\n";
+  const std::string& out = dos[0].out;
+  ASSERT_GE(out.size(), message.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - message.size()), message) << out;
+  const std::string before = out.substr(0, out.size() - message.size());
+  EXPECT_EQ(linux_result.out.substr(0, before.size()), before);
+  EXPECT_EQ(dos[0].err, "");
+  EXPECT_EQ(dos[0].status, 8);
+  EXPECT_EQ(dos[0].bare_line_ends, 0);
+
+  for (const auto& [path, contents] : full.files)
+    EXPECT_EQ(dos[0].files.at(path), contents) << path;
+  const std::string& wad = dos[0].files.at("QUAKETEX.WAD");
+  const std::string& complete = linux_result.files.at("QUAKETEX.WAD");
+  ASSERT_GE(wad.size(), 12u);
+  EXPECT_LT(wad.size(), complete.size());
+  EXPECT_EQ(fx::get_i32(wad, 4), 0) << "the placeholder header's entry count";
+  EXPECT_EQ(wad.substr(12), complete.substr(12, wad.size() - 12));
+  EXPECT_EQ(dos[0].files.count("~TEMP.HDR"), 1u);
+  EXPECT_EQ(dos[0].files.at("MAPS"), "<dir>");
+  EXPECT_EQ(dos[0].files.size(), full.files.size() + 3) << "the maps, MAPS, the WAD and ~TEMP.HDR";
+}
+
+// What DOS says otherwise than Linux: its own path, a standard output that
+// cannot be written (here open for reading only), and a directory NULL,
+// into which DOSBox's COMMAND.COM cannot redirect but runs the unpacker all
+// the same, where sh refuses the command (status 1).
 TEST(DosTexglean, WhatDiffersOnDos) {
   const Files files = id1(sample_episode(), ALL_LOOSE);
   DosCase stripped = texglean_case("8: no palette", files);
   stripped.texglean_at = TexgleanAt::WITHOUT_PALETTE;
   DosCase unwritable = texglean_case("8: standard output cannot be written", files);
   unwritable.unwritable_output = true;
-  const std::vector<DosCase> cases{stripped, unwritable};
+  DosCase null_dir = texglean_case("a directory NULL", id1(sample_episode(), {1, 2}));
+  null_dir.unpacker_here = true;
+  DosCase without_null_dir = null_dir;
+  null_dir.files["NULL/KEEP"] = "";
+  const std::vector<DosCase> cases{stripped, unwritable, null_dir};
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
 
@@ -236,12 +283,19 @@ TEST(DosTexglean, WhatDiffersOnDos) {
         expected.out.substr(0, expected.out.find(message)) + message + "C:\\TGS\\TEXGLEAN.EXE'\n";
     fx::expect_same(expected, dos[0]);
   }
-  SCOPED_TRACE(cases[1].what);
-  DosResult expected = fx::run_on_linux(texglean_case("", files));
-  expected.out = "";
-  expected.err = "ERROR: Could not write standard output\n";
-  expected.status = 8;
-  fx::expect_same(expected, dos[1]);
+  {
+    SCOPED_TRACE(cases[1].what);
+    DosResult expected = fx::run_on_linux(texglean_case("", files));
+    expected.out = "";
+    expected.err = "ERROR: Could not write standard output\n";
+    expected.status = 8;
+    fx::expect_same(expected, dos[1]);
+  }
+  SCOPED_TRACE(cases[2].what);
+  DosResult expected = fx::run_on_linux(without_null_dir);
+  expected.files["NULL"] = "<dir>";
+  expected.files["NULL/KEEP"] = "";
+  fx::expect_same(expected, dos[2]);
 }
 
 }  // namespace

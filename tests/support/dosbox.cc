@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fx {
@@ -82,6 +83,48 @@ std::map<std::string, std::string> files_left(const std::string& dir, bool unpac
 
 constexpr std::size_t SCREEN_ROWS = 25;
 
+// An empty 1.44 MB floppy disk, formatted FAT12 as DOS formats it: the boot
+// sector's parameters, two FATs of nine sectors and 224 root entries.
+std::string blank_floppy() {
+  constexpr std::size_t SECTOR = 512;
+  std::string disk(2880 * SECTOR, '\0');
+  const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'G', 'L', 'E', 'A', 'N', 'E', 'R', 'Y',
+                                0x00, 0x02,  // bytes per sector
+                                1,           // sectors per cluster
+                                1, 0,        // reserved sectors
+                                2,           // FATs
+                                224, 0,      // root entries
+                                0x40, 0x0B,  // sectors: 2880
+                                0xF0,        // media
+                                9, 0,        // sectors per FAT
+                                18, 0, 2, 0};  // sectors per track, heads
+  disk.replace(0, sizeof boot, reinterpret_cast<const char*>(boot), sizeof boot);
+  disk[510] = '\x55';
+  disk[511] = '\xAA';
+  for (std::size_t fat : {1, 10}) disk.replace(fat * SECTOR, 3, "\xF0\xFF\xFF");
+  return disk;
+}
+
+// The directories below a floppy case's root that are copied to the disk
+// and back: those its files name, and MAPS, which the programs make.
+std::vector<std::string> floppy_dirs(const DosCase& c) {
+  std::vector<std::string> dirs{"MAPS"};
+  for (const auto& entry : c.files) {
+    const std::string path = upper(entry.first);
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string dir = path.substr(0, slash);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  return dirs;
+}
+
+// The case's directory for the files compared: on a floppy, the copy of
+// what the disk holds afterwards.
+std::string result_dir(std::size_t index, const DosCase& c) {
+  return c.on_floppy ? "A" + case_dir(index).substr(1) : case_dir(index);
+}
+
 constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
 constexpr char DOSBOX_PATH[] = "Z:\\";
 
@@ -115,15 +158,26 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     mkdir((drive / dir).c_str(), 0755);
     for (const auto& [path, contents] : c.files) write_file(drive / (dir + "/" + path), contents);
     if (c.unpacker_here) copy_program(dos_program("lumpgrab"), drive / (dir + "/LUMPGRAB.EXE"));
+    // On a floppy the run's paths name drive C:.
+    const std::string on_c = c.on_floppy ? "C:" : "";
     const std::string program =
-        c.program == "texglean" ? std::string("\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
-                                : "\\" + upper(c.program) + ".EXE";
-    std::string line = "\\RUN.EXE ";
+        c.program == "texglean"
+            ? on_c + "\\" + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+            : on_c + "\\" + upper(c.program) + ".EXE";
+    std::string line = on_c + "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
-    line += "\\OUT\\" + dir + " " + program;
+    line += on_c + "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
+    if (c.on_floppy) {
+      write_file(drive / (dir + ".IMG"), blank_floppy());
+      batch += "IMGMOUNT A \\" + dir + ".IMG -t floppy >NUL\r\nCOPY *.* A:\\ >NUL\r\n";
+      for (const std::string& sub : floppy_dirs(c))
+        batch += "IF EXIST " + sub + "\\NUL MD A:\\" + sub + "\r\nIF EXIST " + sub +
+                 "\\NUL COPY " + sub + "\\*.* A:\\" + sub + " >NUL\r\n";
+      batch += "A:\r\n";
+    }
     if (c.comspec) batch += "SET COMSPEC=" + *c.comspec + "\r\n";
     if (c.interpreter_here)
       batch += std::string("COPY ") + DOSBOX_COMSPEC + " . >NUL\r\nSET PATH=\r\n";
@@ -131,6 +185,14 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     if (c.comspec) batch += std::string("SET COMSPEC=") + DOSBOX_COMSPEC + "\r\n";
     if (c.interpreter_here)
       batch += std::string("SET PATH=") + DOSBOX_PATH + "\r\nDEL COMMAND.COM\r\n";
+    if (c.on_floppy) {
+      const std::string back = "C:\\" + result_dir(i, c);
+      batch += "C:\r\nMD " + back + "\r\nCOPY A:\\*.* " + back + " >NUL\r\n";
+      for (const std::string& sub : floppy_dirs(c))
+        batch += "IF EXIST A:\\" + sub + "\\NUL MD " + back + "\\" + sub + "\r\nIF EXIST A:\\" +
+                 sub + "\\NUL COPY A:\\" + sub + "\\*.* " + back + "\\" + sub + " >NUL\r\n";
+      batch += "IMGMOUNT -u A >NUL\r\n";
+    }
   }
   batch += "CD \\\r\n";
   write_file(drive / "TESTS.BAT", batch);
@@ -153,7 +215,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
-    r.files = files_left(drive / case_dir(i), cases[i].unpacker_here);
+    r.files = files_left(drive / result_dir(i, cases[i]), cases[i].unpacker_here);
     results.push_back(r);
   }
   return results;

@@ -36,6 +36,11 @@ struct DosCase {
   bool interpreter_here = false;
   // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
   std::optional<std::string> comspec = std::nullopt;
+  // The case runs on drive A:, a 1.44 MB floppy disk of its own: its files
+  // are copied there first, and the files compared are those the disk holds
+  // afterwards (in its root and in the directories that `files` names, and
+  // MAPS). A run that writes more than the disk holds meets a full disk.
+  bool on_floppy = false;
 };
 
 struct DosResult {
