@@ -284,7 +284,8 @@ TEST(LumpgrabOwnPack, RefusesToWriteOverThePack) {
   };
   const std::vector<Case> cases = {
       {"its own name", "PAK0.PAK", {"PAK0.PAK", "-e", "PAK0.PAK"}, itself("PAK0.PAK")},
-      {"the pack by another path", "PAK0.PAK", {"./PAK0.PAK", "-e", "PAK0.PAK"}, itself("PAK0.PAK")},
+      {"the pack by another path", "PAK0.PAK", {"./PAK0.PAK", "-e", "PAK0.PAK"},
+       itself("PAK0.PAK")},
       {"the pack found in another letter case", "PAK0.PAK", {"pak0.pak", "-e", "PAK0.PAK"},
        itself("PAK0.PAK")},
       {"in a directory", "paks/PAK0.PAK", {"paks/PAK0.PAK", "-e", "paks/PAK0.PAK"},
