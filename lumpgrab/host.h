@@ -41,6 +41,12 @@ bool is_device_name(const std::string& level);
 // itself ignores letter case, as `name` finds the directory there.
 std::string existing_directory(const std::string& parent, const std::string& name);
 
+// True when `path` names the very file open in `stream`: the same file,
+// not only the same name, so that another spelling, a link, or on Windows and
+// DOS another letter case counts. False when `path` does not exist or
+// cannot be examined.
+bool is_same_file(std::FILE* stream, const std::string& path);
+
 // Size of an open file in bytes, or -1 when it cannot be told.
 std::int64_t file_size(std::FILE* stream);
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "dos.h"
 #include "host.h"
@@ -30,6 +31,15 @@ bool is_device_name(const std::string& level) {
 
 // The file system finds a directory by any letter case of its name.
 std::string existing_directory(const std::string&, const std::string&) { return ""; }
+
+// DOS knows a file by its name only: the fully qualified path that the open
+// file was resolved to, against the one `path` resolves to.
+bool is_same_file(std::FILE* stream, const std::string& path) {
+  char named[dos::TRUE_NAME_SIZE];
+  const char* open_name = dos::handle_true_name(fileno(stream));
+  return open_name[0] != '\0' && dos::attributes(path.c_str()) >= 0 &&
+         dos::true_name(path.c_str(), named) && std::strcmp(open_name, named) == 0;
+}
 
 std::int64_t file_size(std::FILE* stream) {
   const long here = std::ftell(stream);

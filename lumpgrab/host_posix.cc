@@ -56,6 +56,14 @@ std::string existing_directory(const std::string& parent, const std::string& nam
   return first_spelling(parent.empty() ? "." : parent, name, is_directory);
 }
 
+// A file is known by its device and inode, whatever the path to it.
+bool is_same_file(std::FILE* stream, const std::string& path) {
+  struct stat open_file;
+  struct stat named_file;
+  if (fstat(fileno(stream), &open_file) != 0 || stat(path.c_str(), &named_file) != 0) return false;
+  return open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
+}
+
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -37,6 +37,11 @@ bool names_device(const std::wstring& stem, const wchar_t* device) {
   return i == stem.size() && device[i] == L'\0';
 }
 
+// The volume and file index that identify an open file.
+bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION* identity) {
+  return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, identity) != 0;
+}
+
 }  // namespace
 
 bool is_device_name(const std::string& level) {
@@ -58,6 +63,24 @@ bool is_device_name(const std::string& level) {
 
 // The file system finds a directory by any letter case of its name.
 std::string existing_directory(const std::string&, const std::string&) { return ""; }
+
+bool is_same_file(std::FILE* stream, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION open_file;
+  if (!identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &open_file))
+    return false;
+
+  // Opened for its attributes only, sharing everything, so that nothing is
+  // locked or changed; a directory needs the backup-semantics flag to open.
+  const HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION named_file;
+  const bool identified = identify(named, &named_file);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return identified && open_file.dwVolumeSerialNumber == named_file.dwVolumeSerialNumber &&
+         open_file.nFileIndexHigh == named_file.nFileIndexHigh &&
+         open_file.nFileIndexLow == named_file.nFileIndexLow;
+}
 
 std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(_filelengthi64(_fileno(stream)));

@@ -196,6 +196,36 @@ bool make_parents(const std::string& path, std::string* on_disk, std::vector<std
   return true;
 }
 
+// The file that extracting `path` writes: `path` with its directories as
+// make_parents takes them on disk. A directory that does not exist yet is
+// left as `path` spells it, so that no file is found below it.
+std::string file_on_disk(const std::string& path) {
+  std::string parent;
+  std::size_t start = 0;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', start)) {
+    const std::string level = path.substr(start, slash - start);
+    const std::string existing = host::existing_directory(parent, level);
+    parent = (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
+    start = slash + 1;
+  }
+  return (parent.empty() ? "" : parent + "/") + path.substr(start);
+}
+
+// Refuses a member whose file, or the temporary file it is first written
+// to, is the pack itself: writing there would empty the pack or rename
+// another file over it.
+int refuse_own_pack(std::FILE* pack, const std::string& path) {
+  const std::string target = file_on_disk(path);
+  if (host::is_same_file(pack, target))
+    return refuse("refused " + quoted(path) + ": it is the archive itself");
+  const std::string temporary = host::temporary_path(target);
+  if (host::is_same_file(pack, temporary))
+    return refuse("refused " + quoted(path) + ": its temporary file " + quoted(temporary) +
+                  " is the archive");
+  return 0;
+}
+
 void remove_directories(const std::vector<std::string>& created) {
   for (auto dir = created.rbegin(); dir != created.rend(); ++dir) host::remove_directory(*dir);
 }
@@ -270,6 +300,7 @@ int main(int argc, char** argv) {
   bool found = false;
   if (int status = find_member(pack.get(), pack_name, path, &member, &found)) return status;
   if (!found) return refuse("no member " + quoted(path) + " in " + quoted(pack_name));
+  if (int status = refuse_own_pack(pack.get(), path)) return status;
 
   if (int status = write_member(pack.get(), pack_name, member, path)) return status;
   std::printf("Extracted %s (%ld bytes)\n", quoted(path).c_str(), static_cast<long>(member.size));

@@ -259,8 +259,48 @@ TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
        {{"PAK0.PAK", past_end}},
        "lumpgrab",
        {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
+      {"the pack itself",
+       {{"SELF.PAK", fx::make_pack({{"SELF.PAK", "replaces its own pack"}})}},
+       "lumpgrab",
+       {"SELF.PAK", "-e", "SELF.PAK"}},
   };
   fx::expect_as_on_linux(cases);
+}
+
+// DOS knows the pack by its full name in any letter case, and writes the
+// member first to a name with the extension .$$$: refused when either is
+// the pack.
+TEST(DosLumpgrab, RefusesThePackItself) {
+  const std::string pack =
+      fx::make_pack({{"self.pak", "x"}, {"Paks/Self.Pak", "y"}, {"e1m1.bsp", "z"},
+                     {"selfpack.pakage", "w"}});
+  const std::vector<DosCase> cases{
+      {"the pack in other letters", {{"SELF.PAK", pack}}, "lumpgrab",
+       {"SELF.PAK", "-e", "self.pak"}},
+      {"in a directory", {{"PAKS/SELF.PAK", pack}}, "lumpgrab",
+       {"paks/self.pak", "-e", "Paks/Self.Pak"}},
+      {"the temporary file", {{"E1M1.$$$", pack}}, "lumpgrab", {"E1M1.$$$", "-e", "e1m1.bsp"}},
+      // DOS cuts a name to eight letters and an extension of three.
+      {"a name that DOS cuts to the pack's", {{"SELFPACK.PAK", pack}}, "lumpgrab",
+       {"SELFPACK.PAK", "-e", "selfpack.pakage"}},
+  };
+  const std::vector<std::string> errors{
+      "lumpgrab: refused 'self.pak': it is the archive itself\n",
+      "lumpgrab: refused 'Paks/Self.Pak': it is the archive itself\n",
+      "lumpgrab: refused 'e1m1.bsp': its temporary file 'e1m1.$$$' is the archive\n",
+      "lumpgrab: refused 'selfpack.pakage': it is the archive itself\n"};
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(dos[i].out, "");
+    EXPECT_EQ(dos[i].err, errors[i]);
+    EXPECT_EQ(dos[i].status, 1);
+    std::map<std::string, std::string> left = cases[i].files;
+    if (i == 1) left["PAKS"] = "<dir>";
+    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(dos[i].bare_line_ends, 0);
+  }
 }
 
 TEST(DosLumpgrab, RefusesDeviceNames) {

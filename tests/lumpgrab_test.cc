@@ -3,6 +3,7 @@
 // written above the current directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -260,6 +261,90 @@ TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
   expected["id1/sound"] = expected["id1/nul.txt"] = expected["id1/maps"] = expected["id1/gfx"] =
       "<dir>";
   EXPECT_EQ(files(), expected);
+}
+
+// The member's file, or the temporary file it is written to first, is the
+// pack itself by some path: refused before anything is made, the pack
+// unchanged.
+TEST(LumpgrabOwnPack, RefusesToWriteOverThePack) {
+  const std::string pack =
+      fx::make_pack({{"PAK0.PAK", "a"}, {"paks/PAK0.PAK", "b"}, {"maps/e1m1.pak", "c"},
+                     {"here/PAK0.PAK", "d"}, {"link.pak", "e"}, {"hard.pak", "f"},
+                     {"e1m1.bsp", "g"}});
+  auto itself = [](const std::string& path) {
+    return "lumpgrab: refused '" + path + "': it is the archive itself\n";
+  };
+  struct Case {
+    const char* what;
+    std::string at;  // where the pack lies, below id1
+    std::vector<std::string> args;
+    std::string err;
+    Files symbolic = {};  // link -> its target, below id1
+    std::vector<std::string> hard = {};  // links to the pack, below id1
+  };
+  const std::vector<Case> cases = {
+      {"its own name", "PAK0.PAK", {"PAK0.PAK", "-e", "PAK0.PAK"}, itself("PAK0.PAK")},
+      {"the pack by another path", "PAK0.PAK", {"./PAK0.PAK", "-e", "PAK0.PAK"},
+       itself("PAK0.PAK")},
+      {"the pack found in another letter case", "PAK0.PAK", {"pak0.pak", "-e", "PAK0.PAK"},
+       itself("PAK0.PAK")},
+      {"in a directory", "paks/PAK0.PAK", {"paks/PAK0.PAK", "-e", "paks/PAK0.PAK"},
+       itself("paks/PAK0.PAK")},
+      {"in a directory of another letter case", "MAPS/e1m1.pak",
+       {"MAPS/e1m1.pak", "-e", "maps/e1m1.pak"}, itself("maps/e1m1.pak")},
+      {"through a symbolic link to the directory", "PAK0.PAK", {"PAK0.PAK", "-e", "here/PAK0.PAK"},
+       itself("here/PAK0.PAK"), {{"here", "."}}},
+      {"a symbolic link to the pack", "PAK0.PAK", {"PAK0.PAK", "-e", "link.pak"},
+       itself("link.pak"), {{"link.pak", "PAK0.PAK"}}},
+      {"a hard link to the pack", "PAK0.PAK", {"PAK0.PAK", "-e", "hard.pak"}, itself("hard.pak"),
+       {}, {"hard.pak"}},
+      {"the member's temporary file", "e1m1.bsp.lumpgrab-part",
+       {"e1m1.bsp.lumpgrab-part", "-e", "e1m1.bsp"},
+       "lumpgrab: refused 'e1m1.bsp': its temporary file 'e1m1.bsp.lumpgrab-part' is the "
+       "archive\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    fx::write_file(dir / ("id1/" + c.at), pack);
+    for (const auto& [path, target] : c.symbolic)
+      ASSERT_EQ(symlink(target.c_str(), (dir / ("id1/" + path)).c_str()), 0) << path;
+    for (const std::string& path : c.hard)
+      ASSERT_EQ(link((dir / ("id1/" + c.at)).c_str(), (dir / ("id1/" + path)).c_str()), 0) << path;
+    const Files before = fx::snapshot(dir.path());
+
+    std::vector<std::string> argv = {fx::tool("lumpgrab")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const fx::RunResult r = fx::run(dir / "id1", argv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(fx::read_file(dir / ("id1/" + c.at)), pack);
+    EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+  }
+}
+
+// Where the file system ignores letter case (and, on Windows, trailing
+// dots), another spelling of the pack's name is the pack; elsewhere it is a
+// file of its own, which is written.
+TEST_F(Lumpgrab, OtherSpellingIsThePackOnlyWhereCaseIsIgnored) {
+  const std::string pack = fx::make_pack({{"PAK0.PAK", "member"}, {"PAK0.PAK.", "dotted"}});
+  put("PAK0.PAK", pack);
+  for (const std::string path : {"pak0.pak", "Pak0.Pak", "PAK0.PAK."}) {
+    SCOPED_TRACE(path);
+    if (fx::windows()) {
+      expect_refusal({"PAK0.PAK", "-e", path},
+                     "lumpgrab: refused '" + path + "': it is the archive itself\n");
+      continue;
+    }
+    Files expected = files();
+    expected["id1/" + path] = path == "PAK0.PAK." ? "dotted" : "member";
+    const fx::RunResult r = grab({"PAK0.PAK", "-e", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), expected);
+    ASSERT_EQ(std::remove(at(path).c_str()), 0);
+  }
 }
 
 TEST_F(Lumpgrab, RefusesBrokenPacksAndMissingMembers) {
