@@ -165,12 +165,12 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   return 0;
 }
 
-// Finds or creates each directory leading to `path`, level by level. An
-// existing directory whose name differs from a level only in letter case is
-// taken as it is (a game copied from a CD holds MAPS/), so only levels with
-// no such directory are created, as `path` spells them. Sets `on_disk` to
-// `path` with its directories as spelt on disk, and records the directories
-// it made in `created` (outermost first).
+// Finds each directory leading to `path`, level by level. An existing
+// directory whose name differs from a level only in letter case is taken as
+// it is (a game copied from a CD holds MAPS/); a level with no such
+// directory stays as `path` spells it, and with `created` given it is made
+// and recorded there (outermost first; `failed` names one that could not
+// be). Sets `on_disk` to `path` with its directories so taken.
 bool make_parents(const std::string& path, std::string* on_disk, std::vector<std::string>* created,
                   std::string* failed) {
   std::string parent;
@@ -181,7 +181,7 @@ bool make_parents(const std::string& path, std::string* on_disk, std::vector<std
     const std::string existing = host::existing_directory(parent, level);
     const std::string dir =
         (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
-    if (existing.empty()) {
+    if (existing.empty() && created) {
       bool made = false;
       if (!host::make_directory(dir, &made)) {
         *failed = dir;
@@ -196,20 +196,12 @@ bool make_parents(const std::string& path, std::string* on_disk, std::vector<std
   return true;
 }
 
-// The file that extracting `path` writes: `path` with its directories as
-// make_parents takes them on disk. A directory that does not exist yet is
-// left as `path` spells it, so that no file is found below it.
+// The file that extracting `path` writes, found without making anything:
+// below a directory that does not exist yet no file is found.
 std::string file_on_disk(const std::string& path) {
-  std::string parent;
-  std::size_t start = 0;
-  for (std::size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', start)) {
-    const std::string level = path.substr(start, slash - start);
-    const std::string existing = host::existing_directory(parent, level);
-    parent = (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
-    start = slash + 1;
-  }
-  return (parent.empty() ? "" : parent + "/") + path.substr(start);
+  std::string on_disk;
+  make_parents(path, &on_disk, nullptr, nullptr);
+  return on_disk;
 }
 
 // Refuses a member whose file, or the temporary file it is first written
