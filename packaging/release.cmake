@@ -1,6 +1,6 @@
 # What every release package shares, in the Linux tree and in the Windows
 # and DOS trees that make the zips: the product's identity for CPack, the
-# licence texts, and the release date.
+# licence texts, and the time that every archive entry carries.
 include_guard(GLOBAL)
 
 set(GLEANERY_MAINTAINER "the Gleanery developers <gleanery@example.org>")
@@ -17,8 +17,10 @@ function(gleanery_licence_text output)
   file(CONFIGURE OUTPUT ${output} CONTENT "${licence}\n${notice}" @ONLY NEWLINE_STYLE CRLF)
 endfunction()
 
-# The release date as a Debian changelog writes it (RFC 5322, as
-# "Tue, 22 Dec 2026 00:00:00 +0000").
+# The release date at midnight UTC, in seconds since 1970, and as a Debian
+# changelog writes it (RFC 5322, as "Tue, 22 Dec 2026 00:00:00 +0000").
+# The date lives in the sources, so a tarball without .git packs the same
+# packages as a clone.
 if(NOT GLEANERY_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
   message(FATAL_ERROR "GLEANERY_DATE must be YYYY-MM-DD, not ${GLEANERY_DATE}")
 endif()
@@ -32,7 +34,13 @@ function(gleanery_release_date format output)
   endif()
   set(${output} "${text}" PARENT_SCOPE)
 endfunction()
+gleanery_release_date(+%s release_seconds)
 gleanery_release_date(-R GLEANERY_CHANGELOG_DATE)
 
-# After CPack has made a package, sha256sums.cmake lists the checksums.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
+# After CPack has made a package, repack.cmake packs its files again with
+# the release time (or SOURCE_DATE_EPOCH, when the packing runs with it
+# set), fixed modes and a sorted order, so that two builds of one release
+# give the same bytes; then sha256sums.cmake lists the checksums.
+set(CPACK_GLEANERY_RELEASE_TIME ${release_seconds})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack.cmake
+                             ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
