@@ -20,6 +20,14 @@ function(run)
   execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# Stops unless the program TOOL, from DEBIAN_PACKAGE, is there.
+function(need tool debian_package)
+  find_program(found ${tool} NO_CACHE)
+  if(NOT found)
+    message(FATAL_ERROR "packing ${package} needs ${tool} (Debian package ${debian_package})")
+  endif()
+endfunction()
+
 # Every file and folder below DIR readable by all, writable by its owner
 # only, executable by all if by its owner, and dated the release time.
 function(settle dir)
@@ -40,6 +48,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(MAKE_DIRECTORY ${dir}/tree)
 
   if(package MATCHES "\\.zip$")
+    need(zip zip)
+    need(unzip unzip)
+    need(perl perl-base)
     # Files only, as CPack writes them; no extra fields, so no times but
     # the entry's own, which zip writes as the time of day in TZ.
     run(unzip -q ${package} -d ${dir}/tree)
