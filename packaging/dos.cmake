@@ -2,16 +2,14 @@
 # the manuals as plain text in 8.3 names and the licences, all of them text
 # with CR LF line ends, in one folder. The programs are linked with newlib,
 # so its licence notices go beside the project's licence (NEWLIB.TXT).
+include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
 find_program(MANDOC mandoc REQUIRED)
 set(dos_docs ${CMAKE_CURRENT_BINARY_DIR}/dos-docs)
 file(MAKE_DIRECTORY ${dos_docs})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README-dos.txt.in ${dos_docs}/README.TXT @ONLY
                NEWLINE_STYLE CRLF)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-file(READ ${CMAKE_CURRENT_LIST_DIR}/notice.txt notice)
-file(CONFIGURE OUTPUT ${dos_docs}/LICENSE.TXT CONTENT "${licence}\n${notice}" @ONLY
-     NEWLINE_STYLE CRLF)
+gleanery_licence_text(${dos_docs}/LICENSE.TXT)
 
 set(texts ${dos_docs}/NEWLIB.TXT)
 add_custom_command(OUTPUT ${dos_docs}/NEWLIB.TXT
@@ -32,9 +30,6 @@ endforeach()
 add_custom_target(dos_docs ALL DEPENDS ${texts})
 install(FILES ${dos_docs}/README.TXT ${dos_docs}/LICENSE.TXT ${texts} DESTINATION .)
 
-set(CPACK_PACKAGE_NAME gleanery)
-set(CPACK_PACKAGE_VENDOR "the Gleanery developers")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME gleanery-${PROJECT_VERSION}-dos)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 include(CPack)
