@@ -245,7 +245,8 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
        "/c|INSTALL\\bin\\lumpgrab.exe PAK0.PAK -e maps/e1mN.bsp > NULL"},
       {"Program Files/Gleanery", win ? "LumpGrab.exe" : "LumpGrab", false,
        "/c|\"INSTALL/Program Files/Gleanery/LumpGrab\" PAK0.PAK -e maps/e1mN.bsp > NULL",
-       "/c|\"\"INSTALL\\Program Files\\Gleanery\\LumpGrab.exe\" PAK0.PAK -e maps/e1mN.bsp > NULL\""},
+       "/c|\"\"INSTALL\\Program Files\\Gleanery\\LumpGrab.exe\" PAK0.PAK -e maps/e1mN.bsp "
+       "> NULL\""},
       {"bin", "LUMPGRAB.EXE", false,
        "/c|INSTALL/bin/LUMPGRAB.EXE PAK0.PAK -e maps/e1mN.bsp > NULL",
        "/c|INSTALL\\bin\\LUMPGRAB.EXE PAK0.PAK -e maps/e1mN.bsp > NULL"},
