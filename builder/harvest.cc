@@ -54,8 +54,7 @@ void print_texture_line(const MipTexHeader& header) {
   std::fwrite(line, 1, length, stdout);
 }
 
-}  // namespace
-
+// Copies every texture of one map into the WAD, with a line for each.
 void harvest_map(const char* path) {
   const std::string found = host::find_path(path);
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
@@ -81,6 +80,8 @@ void harvest_map(const char* path) {
   }
   std::fclose(map);
 }
+
+}  // namespace
 
 void harvest_all_maps() {
   for (int n = 1; n <= 8; ++n) {

@@ -42,5 +42,4 @@ extern bool stdout_is_terminal;
 void obtain_maps();
 void open_wad();
 void harvest_all_maps();
-void harvest_map(const char* path);
 void finish_wad();

@@ -46,7 +46,7 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
   static DirectoryWalk walk;
   PackDirEntry entry{};
   bool found = false;
-  if (start_directory_walk(&walk, archive, pack.directory_offset, pack.size_at_open))
+  if (start_directory_walk(&walk, archive, pack.seekable, pack.directory_offset, pack.size_at_open))
     while (!found && read_next_entry(&walk, &entry)) found = entry_matches(entry, requested_name);
   if (!found) report_error(ERROR_NO_SUCH_MEMBER, requested_name);
 
@@ -56,8 +56,13 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
 
   // An archive that cannot seek (a pipe) has only what lies after the
   // directory entries already read: a member before them is refused before
-  // any file is created or emptied.
-  if (!move_to(archive, walk.position, entry.position)) report_error(ERROR_CANNOT_OPEN, pack.path);
+  // any file is created or emptied. So is a member that a failed seek could
+  // not reach, whose bytes cannot be read.
+  switch (move_to(archive, pack.seekable, walk.position, entry.position)) {
+    case MOVED: break;
+    case ALREADY_READ: report_error(ERROR_CANNOT_OPEN, pack.path);
+    case SEEK_FAILED: report_error(ERROR_UNEXPECTED_EOF, "");
+  }
   const char* output_name = base_name(entry.name);
   std::FILE* output = open_output_file(archive, output_name);
 

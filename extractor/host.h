@@ -44,7 +44,9 @@ bool is_device_name(const char* file_name);
 // pipe, a terminal, a device) and its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
-// True when `stream` can seek: a file, not a pipe, a socket or a terminal.
+// True when `stream` can seek: a file, not a pipe, a socket, a terminal or
+// another device. Told by what its descriptor or handle is, not by trying a
+// seek, so that the answer never depends on what the stream has read.
 bool can_seek(std::FILE* stream);
 
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that

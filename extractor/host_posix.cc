@@ -28,9 +28,12 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-// Asked of the stream, not its descriptor, so that a stream in memory
-// counts; a failed seek leaves what the stream has buffered in place.
-bool can_seek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
+// A regular file or a block device: what lseek moves on, as it cannot on a
+// pipe, a socket or a terminal.
+bool can_seek(std::FILE* stream) {
+  struct stat st;
+  return fstat(fileno(stream), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
 
 void guard_standard_descriptors() {
   // open() takes the lowest free number, and the lower ones are open by

@@ -98,8 +98,8 @@ std::int64_t file_size(std::FILE* stream) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
-// Told by the handle's type: the C runtime's fseek empties the stream's
-// buffer even where it fails.
+// Told by the handle's type: a file on disk, not a pipe or a character
+// device (the console, NUL).
 bool can_seek(std::FILE* stream) {
   return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) == FILE_TYPE_DISK;
 }

@@ -77,7 +77,8 @@ void list_directory(const Archive& archive, const char* option_text, bool for_te
   const bool verbose = option_text[0] == 'v';
   static DirectoryWalk walk;
   static Lines lines;
-  if (!start_directory_walk(&walk, archive.stream, archive.directory_offset, archive.size_at_open))
+  if (!start_directory_walk(&walk, archive.stream, archive.seekable, archive.directory_offset,
+                            archive.size_at_open))
     return;
   PackDirEntry entry;
   while (read_next_entry(&walk, &entry)) {

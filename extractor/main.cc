@@ -59,7 +59,7 @@ void print_usage() {
   if (written == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
-void report_error(std::int16_t code, const char* name_given) {
+void report_error(ErrorCode code, const char* name_given) {
   // Shown as the listing shows names, so that a name cannot send control
   // sequences to a terminal.
   const std::size_t length = std::strlen(name_given);
@@ -74,7 +74,6 @@ void report_error(std::int16_t code, const char* name_given) {
     case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
     case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
     case ERROR_CANNOT_WRITE_OUTPUT: std::fputs("Cannot write to standard output!\n", stderr); break;
-    default: break;
   }
   // exit, not _Exit: whatever was written to open streams must reach the
   // files, a partly extracted member included.
@@ -122,6 +121,8 @@ int main(int argc, char* argv[]) {
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
   // Taken once, now: the directory walk ends here even if the file grows.
   const std::int64_t archive_size = host::file_size(archive);
+  // Told by what the descriptor is, before anything has been read.
+  const bool seekable = host::can_seek(archive);
 
   unsigned char header_bytes[PACK_HEADER_SIZE];
   if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
@@ -129,7 +130,7 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
-  const Archive opened{archive_path, archive, header.directory_offset, archive_size};
+  const Archive opened{archive_path, archive, header.directory_offset, archive_size, seekable};
   switch (mode_letter) {
     case 'l': list_directory(opened, option_text, for_terminal); break;
     case 'x': extract_member(opened, option_text, for_terminal); break;

@@ -41,13 +41,14 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
   entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
-bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position) {
-  if (host::can_seek(archive)) {
-    // A position at or past the end is no error: the first read comes up short.
-    std::fseek(archive, position, SEEK_SET);
-    return true;
+MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int32_t position) {
+  if (seekable) {
+    // A position at or past the end of a file is no error: the first read
+    // comes up short. A failed seek leaves the stream anywhere, so nothing
+    // may be read from it as if it stood at the position.
+    return std::fseek(archive, position, SEEK_SET) == 0 ? MOVED : SEEK_FAILED;
   }
-  if (position < at) return false;
+  if (position < at) return ALREADY_READ;
   unsigned char dropped[4096];
   for (std::int64_t left = position - at; left > 0;) {
     const std::size_t wanted =
@@ -56,11 +57,11 @@ bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position) {
     if (std::fread(dropped, 1, wanted, archive) < wanted) break;
     left -= static_cast<std::int64_t>(wanted);
   }
-  return true;
+  return MOVED;
 }
 
-bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
-                          std::int64_t archive_size) {
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable,
+                          std::int32_t directory_offset, std::int64_t archive_size) {
   walk->archive = archive;
   walk->batch_count = 0;
   walk->next = 0;
@@ -74,7 +75,8 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t 
         archive_size > directory_offset
             ? (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE)
             : 0;
-  walk->at_end = !move_to(archive, static_cast<std::int64_t>(PACK_HEADER_SIZE), directory_offset);
+  walk->at_end = move_to(archive, seekable, static_cast<std::int64_t>(PACK_HEADER_SIZE),
+                         directory_offset) != MOVED;
   return !walk->at_end;
 }
 

@@ -85,20 +85,27 @@ struct DirectoryWalk {
   std::int64_t position;      // where the archive stands: past the entries read
 };
 
-// Moves `archive` from `at`, where it stands, to `position`: by a seek, or
-// where the archive cannot seek (a pipe), by reading on and dropping the
-// bytes in between. False when it cannot seek and `position` lies before
-// `at`, in bytes already read. Bytes that run out on the way are no error:
-// the next read there comes up short.
-bool move_to(std::FILE* archive, std::int64_t at, std::int32_t position);
+// What move_to() achieved.
+enum MoveResult {
+  MOVED,          // the archive stands at the position, or at its end before it
+  ALREADY_READ,   // it cannot seek, and the position lies in bytes already read
+  SEEK_FAILED,    // the seek failed: where the archive stands is unknown
+};
+
+// Moves `archive` from `at`, where it stands, to `position`: by a seek when
+// `seekable`, otherwise (a pipe) by reading on and dropping the bytes in
+// between. Bytes that run out on the way are no error: the next read there
+// comes up short.
+MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int32_t position);
 
 // Positions `archive`, which stands right after its header, at the start
-// of its directory; `archive_size` is its size at open, or -1 when unknown.
-// False when the directory is empty whatever the file holds (a negative
-// offset), or cannot be reached (it starts within the header of an archive
-// that cannot seek).
-bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, std::int32_t directory_offset,
-                          std::int64_t archive_size);
+// of its directory; `seekable` tells whether it can seek, `archive_size` is
+// its size at open, or -1 when unknown. False when the directory is empty
+// whatever the file holds (a negative offset), or cannot be reached (it
+// starts within the header of an archive that cannot seek, or the seek to it
+// failed).
+bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable,
+                          std::int32_t directory_offset, std::int64_t archive_size);
 
 // Hands out the next complete entry. False at the end of the directory: a
 // read delivered no further complete entry (a partial one is dropped), or

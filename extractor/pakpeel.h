@@ -9,14 +9,17 @@
 
 #include "host.h"
 
-// Codes of report_error, each with its fixed message.
-constexpr std::int16_t ERROR_CANNOT_OPEN = 0;          // "Cannot open packfile '%s'!"
-constexpr std::int16_t ERROR_NOT_PACKFILE = 1;         // "'%s' is not a Quake packfile!"
-constexpr std::int16_t ERROR_NO_FILENAME = 2;          // "No filename provided!"
-constexpr std::int16_t ERROR_NO_SUCH_MEMBER = 3;       // "File '%s' does not exist!"
-constexpr std::int16_t ERROR_UNEXPECTED_EOF = 4;       // "Unexpected end of file!"
-constexpr std::int16_t ERROR_CANNOT_WRITE = 5;         // "Cannot write file '%s'!"
-constexpr std::int16_t ERROR_CANNOT_WRITE_OUTPUT = 6;  // "Cannot write to standard output!"
+// Codes of report_error, each with its fixed message. An enumeration, so
+// that only these codes can be passed.
+enum ErrorCode : std::int16_t {
+  ERROR_CANNOT_OPEN = 0,          // "Cannot open packfile '%s'!"
+  ERROR_NOT_PACKFILE = 1,         // "'%s' is not a Quake packfile!"
+  ERROR_NO_FILENAME = 2,          // "No filename provided!"
+  ERROR_NO_SUCH_MEMBER = 3,       // "File '%s' does not exist!"
+  ERROR_UNEXPECTED_EOF = 4,       // "Unexpected end of file!"
+  ERROR_CANNOT_WRITE = 5,         // "Cannot write file '%s'!"
+  ERROR_CANNOT_WRITE_OUTPUT = 6,  // "Cannot write to standard output!"
+};
 
 // Buffer of the archive stream, so that the small reads of the header and the
 // directory do not each cost a system call; also the size of the listing's
@@ -31,6 +34,8 @@ struct Archive {
   // Its size when it was opened, or -1 when that cannot be told (not a
   // regular file).
   std::int64_t size_at_open;
+  // Whether it can seek (a file, not a pipe), decided when it was opened.
+  bool seekable;
 };
 
 // Writes `count` bytes to standard output; a failed write ends the process.
@@ -51,8 +56,8 @@ void print_usage();
 
 // Writes the message of `code` to standard error, with `name` in place of
 // its %s (shown as put_name() does when standard error is a terminal), and
-// ends the process with status 1. An unknown code writes nothing.
-[[noreturn]] void report_error(std::int16_t code, const char* name);
+// ends the process with status 1.
+[[noreturn]] void report_error(ErrorCode code, const char* name);
 
 // Lists the directory on standard output; verbose when `option_text` starts
 // with 'v'. Names are shown as put_name() does with `for_terminal`.

@@ -85,44 +85,61 @@ TEST(DosPakpeel, WhatDiffersOnDos) {
                                           {"self.pak", "replaces its own archive"},
                                           {"maps/CLOCK$", "the clock"}});
   const std::map<std::string, std::string> files{{"PAK0.PAK", pack}};
-  std::vector<DosCase> cases{
-      // DOS finds names in any letter case.
-      {"a lower-case archive name", files, "pakpeel", {"-lv", "pak0.pak"}},
-      // A device name is no file: refused as on Windows.
-      {"a member named as a device", files, "pakpeel", {"-xnul.txt", "PAK0.PAK"}},
-      // self.pak is SELF.PAK, the archive.
-      {"the archive in other letters", {{"SELF.PAK", pack}}, "pakpeel", {"-xself.pak", "SELF.PAK"}},
-      {"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}},
-      {"the clock device", files, "pakpeel", {"-xCLOCK$", "PAK0.PAK"}},
-  };
   // Handle 1 open for reading only: every write to it fails.
-  cases[3].unwritable_output = true;
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  DosCase unwritable{"6: standard output cannot be written", files, "pakpeel", {"-l", "PAK0.PAK"}};
+  unwritable.unwritable_output = true;
+  struct Case {
+    DosCase run;
+    // What DOS gives is what Linux gives for these arguments; or, where
+    // there are none, this refusal with status 1.
+    std::vector<std::string> as_on_linux_with;
+    std::string out = "";
+    std::string err = "";
+    std::map<std::string, std::string> left = {};
+  };
+  const std::vector<Case> cases{
+      // DOS finds names in any letter case.
+      {{"a lower-case archive name", files, "pakpeel", {"-lv", "pak0.pak"}}, {"-lv", "PAK0.PAK"}},
+      // A device name is no file: refused as on Windows.
+      {{"a member named as a device", files, "pakpeel", {"-xnul.txt", "PAK0.PAK"}},
+       {},
+       "PAKPEEL 1.01.\n",
+       "Cannot open packfile 'nul.txt'!\n",
+       files},
+      // self.pak is SELF.PAK, the archive.
+      {{"the archive in other letters", {{"SELF.PAK", pack}}, "pakpeel",
+        {"-xself.pak", "SELF.PAK"}},
+       {},
+       "PAKPEEL 1.01.\n",
+       "Cannot open packfile 'self.pak'!\n",
+       {{"SELF.PAK", pack}}},
+      {unwritable, {}, "", "Cannot write to standard output!\n", files},
+      {{"the clock device", files, "pakpeel", {"-xCLOCK$", "PAK0.PAK"}},
+       {},
+       "PAKPEEL 1.01.\n",
+       "Cannot open packfile 'CLOCK$'!\n",
+       files},
+  };
+  std::vector<DosCase> runs;
+  for (const Case& c : cases) runs.push_back(c.run);
+  const std::vector<DosResult> dos = fx::run_in_dosbox(runs);
   ASSERT_EQ(dos.size(), cases.size());
 
-  DosCase as_upper = cases[0];
-  as_upper.args = {"-lv", "PAK0.PAK"};
-  {
-    SCOPED_TRACE(cases[0].what);
-    fx::expect_same(fx::run_on_linux(as_upper), dos[0]);
-  }
-  auto expect_refusal = [&](std::size_t i, const std::string& err,
-                            const std::map<std::string, std::string>& left) {
-    SCOPED_TRACE(cases[i].what);
-    EXPECT_EQ(dos[i].out, "PAKPEEL 1.01.\n");
-    EXPECT_EQ(dos[i].err, err);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.run.what);
+    if (!c.as_on_linux_with.empty()) {
+      DosCase on_linux = c.run;
+      on_linux.args = c.as_on_linux_with;
+      fx::expect_same(fx::run_on_linux(on_linux), dos[i]);
+      continue;
+    }
+    EXPECT_EQ(dos[i].out, c.out);
+    EXPECT_EQ(dos[i].err, c.err);
     EXPECT_EQ(dos[i].status, 1);
-    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(fx::compare(c.left, dos[i].files), "");
     EXPECT_EQ(dos[i].bare_line_ends, 0);
-  };
-  expect_refusal(1, "Cannot open packfile 'nul.txt'!\n", {{"PAK0.PAK", pack}});
-  expect_refusal(2, "Cannot open packfile 'self.pak'!\n", {{"SELF.PAK", pack}});
-  expect_refusal(4, "Cannot open packfile 'CLOCK$'!\n", {{"PAK0.PAK", pack}});
-  SCOPED_TRACE(cases[3].what);
-  EXPECT_EQ(dos[3].out, "");
-  EXPECT_EQ(dos[3].err, "Cannot write to standard output!\n");
-  EXPECT_EQ(dos[3].status, 1);
-  EXPECT_EQ(fx::compare({{"PAK0.PAK", pack}}, dos[3].files), "");
+  }
 }
 
 // Code 5: the member's file fills the floppy. As on Linux into /dev/full,
@@ -274,31 +291,39 @@ TEST(DosLumpgrab, RefusesThePackItself) {
   const std::string pack =
       fx::make_pack({{"self.pak", "x"}, {"Paks/Self.Pak", "y"}, {"e1m1.bsp", "z"},
                      {"selfpack.pakage", "w"}});
-  const std::vector<DosCase> cases{
-      {"the pack in other letters", {{"SELF.PAK", pack}}, "lumpgrab",
-       {"SELF.PAK", "-e", "self.pak"}},
-      {"in a directory", {{"PAKS/SELF.PAK", pack}}, "lumpgrab",
-       {"paks/self.pak", "-e", "Paks/Self.Pak"}},
-      {"the temporary file", {{"E1M1.$$$", pack}}, "lumpgrab", {"E1M1.$$$", "-e", "e1m1.bsp"}},
-      // DOS cuts a name to eight letters and an extension of three.
-      {"a name that DOS cuts to the pack's", {{"SELFPACK.PAK", pack}}, "lumpgrab",
-       {"SELFPACK.PAK", "-e", "selfpack.pakage"}},
+  struct Case {
+    DosCase run;
+    std::string err;
+    std::map<std::string, std::string> left;  // every entry the directory holds afterwards
   };
-  const std::vector<std::string> errors{
-      "lumpgrab: refused 'self.pak': it is the archive itself\n",
-      "lumpgrab: refused 'Paks/Self.Pak': it is the archive itself\n",
-      "lumpgrab: refused 'e1m1.bsp': its temporary file 'e1m1.$$$' is the archive\n",
-      "lumpgrab: refused 'selfpack.pakage': it is the archive itself\n"};
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  const std::vector<Case> cases{
+      {{"the pack in other letters", {{"SELF.PAK", pack}}, "lumpgrab",
+        {"SELF.PAK", "-e", "self.pak"}},
+       "lumpgrab: refused 'self.pak': it is the archive itself\n",
+       {{"SELF.PAK", pack}}},
+      {{"in a directory", {{"PAKS/SELF.PAK", pack}}, "lumpgrab",
+        {"paks/self.pak", "-e", "Paks/Self.Pak"}},
+       "lumpgrab: refused 'Paks/Self.Pak': it is the archive itself\n",
+       {{"PAKS", "<dir>"}, {"PAKS/SELF.PAK", pack}}},
+      {{"the temporary file", {{"E1M1.$$$", pack}}, "lumpgrab", {"E1M1.$$$", "-e", "e1m1.bsp"}},
+       "lumpgrab: refused 'e1m1.bsp': its temporary file 'e1m1.$$$' is the archive\n",
+       {{"E1M1.$$$", pack}}},
+      // DOS cuts a name to eight letters and an extension of three.
+      {{"a name that DOS cuts to the pack's", {{"SELFPACK.PAK", pack}}, "lumpgrab",
+        {"SELFPACK.PAK", "-e", "selfpack.pakage"}},
+       "lumpgrab: refused 'selfpack.pakage': it is the archive itself\n",
+       {{"SELFPACK.PAK", pack}}},
+  };
+  std::vector<DosCase> runs;
+  for (const Case& c : cases) runs.push_back(c.run);
+  const std::vector<DosResult> dos = fx::run_in_dosbox(runs);
   ASSERT_EQ(dos.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
+    SCOPED_TRACE(cases[i].run.what);
     EXPECT_EQ(dos[i].out, "");
-    EXPECT_EQ(dos[i].err, errors[i]);
+    EXPECT_EQ(dos[i].err, cases[i].err);
     EXPECT_EQ(dos[i].status, 1);
-    std::map<std::string, std::string> left = cases[i].files;
-    if (i == 1) left["PAKS"] = "<dir>";
-    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(fx::compare(cases[i].left, dos[i].files), "");
     EXPECT_EQ(dos[i].bare_line_ends, 0);
   }
 }

@@ -65,73 +65,75 @@ class Lumpgrab : public ::testing::Test {
   fx::TempDir tmp_;
 };
 
-TEST_F(Lumpgrab, ExtractsMemberIntoNewDirectory) {
-  const std::string map = data(40000, 1);  // more than one copy block
-  put("PAK0.PAK", fx::make_pack({{"gfx/pop.lmp", data(256, 2)},
-                                 {"maps/e1m1.bsp", map},
-                                 {"maps/e1m2.bsp", data(300, 3)}}));
-  Files expected = files();
-  expected["id1/maps"] = "<dir>";
-  expected["id1/maps/e1m1.bsp"] = map;
+// Extractions that succeed: each case lays out its id1 directory, runs
+// lumpgrab once for each member asked for, and must leave the files it had
+// with the members added.
+TEST(LumpgrabExtracts, WritesEachMemberUnderThePathAskedFor) {
+  const std::string map = data(40000, 1), small = data(90, 1);
+  const std::string older = data(500, 1), sound = data(700, 2), first = data(100, 1);
+  const auto data_at = static_cast<std::int32_t>(fx::kPackHeaderSize + 2 * fx::kPackEntrySize);
+  struct Run {
+    std::string path;
+    std::string out;
+  };
+  struct Case {
+    const char* what;
+    Files before;  // below id1
+    std::vector<Run> runs;
+    Files added;   // below id1, directories included
+  };
+  const std::vector<Case> cases = {
+      {"into a new directory, more than one copy block",
+       {{"PAK0.PAK", fx::make_pack({{"gfx/pop.lmp", data(256, 2)},
+                                    {"maps/e1m1.bsp", map},
+                                    {"maps/e1m2.bsp", data(300, 3)}})}},
+       {{"maps/e1m1.bsp", "Extracted 'maps/e1m1.bsp' (40000 bytes)\n"}},
+       {{"maps", "<dir>"}, {"maps/e1m1.bsp", map}}},
+      {"over an existing file, and into deep new levels",
+       {{"PAK0.PAK",
+         fx::make_pack({{"maps/e1m1.bsp", older}, {"sound/ambience/wind2.wav", sound}})},
+        {"maps/e1m1.bsp", "an older map"},
+        {"maps/e1m2.bsp", "a neighbour"}},
+       {{"maps/e1m1.bsp", "Extracted 'maps/e1m1.bsp' (500 bytes)\n"},
+        {"sound/ambience/wind2.wav", "Extracted 'sound/ambience/wind2.wav' (700 bytes)\n"}},
+       {{"maps/e1m1.bsp", older},
+        {"sound", "<dir>"},
+        {"sound/ambience", "<dir>"},
+        {"sound/ambience/wind2.wav", sound}}},
+      // The first entry whose name matches in any letter case is taken, and
+      // it is written under the path as asked for.
+      {"the member's name in any letter case",
+       {{"PAK0.PAK", fx::make_pack({{"MAPS/E1M1.BSP", first}, {"maps/e1m1.bsp", data(200, 2)}})}},
+       {{"Maps/e1M1.bsp", "Extracted 'Maps/e1M1.bsp' (100 bytes)\n"}},
+       {{"Maps", "<dir>"}, {"Maps/e1M1.bsp", first}}},
+      // Directory first, data last: members that end exactly at the end of
+      // the file.
+      {"members that end at the end of the file",
+       {{"PAK0.PAK", fx::pack_header("PACK", fx::kPackHeaderSize, 2 * fx::kPackEntrySize) +
+                         fx::pack_entry("maps/e1m1.bsp", data_at, 90) +
+                         fx::pack_entry("maps/empty.bsp", data_at + 90, 0) + small}},
+       {{"maps/e1m1.bsp", "Extracted 'maps/e1m1.bsp' (90 bytes)\n"},
+        {"maps/empty.bsp", "Extracted 'maps/empty.bsp' (0 bytes)\n"}},
+       {{"maps", "<dir>"}, {"maps/e1m1.bsp", small}, {"maps/empty.bsp", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "id1").c_str(), 0755), 0);
+    for (const auto& [path, bytes] : c.before) fx::write_file(dir / ("id1/" + path), bytes);
+    Files expected = fx::snapshot(dir.path());
+    for (const auto& [path, bytes] : c.added) expected["id1/" + path] = bytes;
 
-  const fx::RunResult r = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Extracted 'maps/e1m1.bsp' (40000 bytes)\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(files(), expected);
-}
-
-TEST_F(Lumpgrab, ReplacesExistingFileAndCreatesDeepLevels) {
-  const std::string map = data(500, 1), sound = data(700, 2);
-  put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", map}, {"sound/ambience/wind2.wav", sound}}));
-  put("maps/e1m1.bsp", "an older map");
-  put("maps/e1m2.bsp", "a neighbour");
-  Files expected = files();
-  expected["id1/maps/e1m1.bsp"] = map;
-  expected["id1/sound"] = "<dir>";
-  expected["id1/sound/ambience"] = "<dir>";
-  expected["id1/sound/ambience/wind2.wav"] = sound;
-
-  const fx::RunResult first = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
-  EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.out, "Extracted 'maps/e1m1.bsp' (500 bytes)\n");
-  const fx::RunResult second = grab({"PAK0.PAK", "-e", "sound/ambience/wind2.wav"});
-  EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.out, "Extracted 'sound/ambience/wind2.wav' (700 bytes)\n");
-  EXPECT_EQ(files(), expected);
-}
-
-// The first entry whose name matches in any letter case is taken, and it is
-// written under the path as asked for.
-TEST_F(Lumpgrab, MatchesMemberNameInAnyLetterCase) {
-  const std::string first = data(100, 1);
-  put("PAK0.PAK", fx::make_pack({{"MAPS/E1M1.BSP", first}, {"maps/e1m1.bsp", data(200, 2)}}));
-  Files expected = files();
-  expected["id1/Maps"] = "<dir>";
-  expected["id1/Maps/e1M1.bsp"] = first;
-
-  const fx::RunResult r = grab({"PAK0.PAK", "-e", "Maps/e1M1.bsp"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Extracted 'Maps/e1M1.bsp' (100 bytes)\n");
-  EXPECT_EQ(files(), expected);
-}
-
-// Directory first, data last: members that end exactly at the end of the file.
-TEST_F(Lumpgrab, ExtractsMembersEndingAtEndOfFile) {
-  const std::string map = data(90, 1);
-  const std::int32_t data_at = static_cast<std::int32_t>(fx::kPackHeaderSize + 2 * fx::kPackEntrySize);
-  const std::int32_t end = data_at + 90;
-  put("PAK0.PAK", fx::pack_header("PACK", fx::kPackHeaderSize, 2 * fx::kPackEntrySize) +
-                      fx::pack_entry("maps/e1m1.bsp", data_at, 90) +
-                      fx::pack_entry("maps/empty.bsp", end, 0) + map);
-  Files expected = files();
-  expected["id1/maps"] = "<dir>";
-  expected["id1/maps/e1m1.bsp"] = map;
-  expected["id1/maps/empty.bsp"] = "";
-
-  EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"}).out, "Extracted 'maps/e1m1.bsp' (90 bytes)\n");
-  EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/empty.bsp"}).out, "Extracted 'maps/empty.bsp' (0 bytes)\n");
-  EXPECT_EQ(files(), expected);
+    for (const Run& run : c.runs) {
+      SCOPED_TRACE(run.path);
+      const fx::RunResult r =
+          fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", run.path});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, run.out);
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
 }
 
 // A game directory copied from a CD: upper-case directories and maps, and a
@@ -422,45 +424,56 @@ TEST_F(Lumpgrab, FailedWriteLeavesNoPartialFile) {
   // The data is written, but cannot be renamed onto a directory.
   put("maps/e1m1.bsp/inside", "a directory where the map should be");
   expect_refusal({"PAK0.PAK", "-e", "maps/e1m1.bsp"}, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
-  ASSERT_EQ(std::remove(at("maps/e1m1.bsp/inside").c_str()), 0);
-  ASSERT_EQ(std::remove(at("maps/e1m1.bsp").c_str()), 0);
-  ASSERT_EQ(std::remove(at("maps").c_str()), 0);
+}
 
-  // A file size limit of 8 blocks stops the write part way through the large
-  // map; the small one fits under the same limit.
+// A file size limit of 8 blocks stops the write part way through a large
+// member, and leaves nothing new; a small member fits under the same limit.
+// Each scenario runs in a directory of its own.
+TEST(LumpgrabFileSizeLimit, StopsTheWriteAndLeavesNoPartialFile) {
   if (fx::windows()) GTEST_SKIP() << "a file size limit is a POSIX shell's";
-  auto limited = [&](const std::string& path) {
-    return fx::run(tmp_ / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
-                                  fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});
+  const std::string maps =
+      fx::make_pack({{"maps/e1m1.bsp", data(40000, 1)}, {"maps/e1m2.bsp", data(100, 2)}});
+  const std::string sounds = fx::make_pack({{"sound/ambience/wind2.wav", data(40000, 3)}});
+  struct Case {
+    const char* what;
+    Files before;  // below id1
+    std::string path;
+    int status;
+    std::string out;
+    std::string err;
+    Files added;  // below id1
   };
-  const Files before = files();
-  const fx::RunResult cut = limited("maps/e1m1.bsp");
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.out, "");
-  EXPECT_EQ(cut.err, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
-  EXPECT_EQ(files(), before);
+  const std::vector<Case> cases = {
+      {"a large member", {{"PAK0.PAK", maps}}, "maps/e1m1.bsp", 1, "",
+       "lumpgrab: cannot write 'maps/e1m1.bsp'\n", {}},
+      // A level made inside an existing directory of another letter case
+      // goes again; the directory stays.
+      {"a level made in a directory of another letter case",
+       {{"PAK0.PAK", sounds}, {"SOUND/README.TXT", "sounds"}}, "sound/ambience/wind2.wav", 1, "",
+       "lumpgrab: cannot write 'sound/ambience/wind2.wav'\n", {}},
+      // Nor does it spoil the map that was there before.
+      {"over an older map", {{"PAK0.PAK", maps}, {"maps/e1m1.bsp", "an older map"}},
+       "maps/e1m1.bsp", 1, "", "lumpgrab: cannot write 'maps/e1m1.bsp'\n", {}},
+      {"a small member fits", {{"PAK0.PAK", maps}}, "maps/e1m2.bsp", 0,
+       "Extracted 'maps/e1m2.bsp' (100 bytes)\n", "",
+       {{"maps", "<dir>"}, {"maps/e1m2.bsp", data(100, 2)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "id1").c_str(), 0755), 0);
+    for (const auto& [path, bytes] : c.before) fx::write_file(dir / ("id1/" + path), bytes);
+    Files expected = fx::snapshot(dir.path());
+    for (const auto& [path, bytes] : c.added) expected["id1/" + path] = bytes;
 
-  // A level made inside an existing directory of another letter case goes
-  // again; the directory stays.
-  put("SOUND/README.TXT", "sounds");
-  const Files with_sound = files();
-  put("PAK1.PAK", fx::make_pack({{"sound/ambience/wind2.wav", data(40000, 3)}}));
-  const fx::RunResult in_sound =
-      fx::run(tmp_ / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
-                             fx::tool("lumpgrab"), "PAK1.PAK", "-e", "sound/ambience/wind2.wav"});
-  EXPECT_EQ(in_sound.err, "lumpgrab: cannot write 'sound/ambience/wind2.wav'\n");
-  ASSERT_EQ(std::remove(at("PAK1.PAK").c_str()), 0);
-  EXPECT_EQ(files(), with_sound);
-  ASSERT_EQ(std::remove(at("SOUND/README.TXT").c_str()), 0);
-  ASSERT_EQ(std::remove(at("SOUND").c_str()), 0);
-
-  // Nor does it spoil the map that was there before.
-  put("maps/e1m1.bsp", "an older map");
-  const Files with_old = files();
-  EXPECT_EQ(limited("maps/e1m1.bsp").err, "lumpgrab: cannot write 'maps/e1m1.bsp'\n");
-  EXPECT_EQ(files(), with_old);
-  EXPECT_EQ(limited("maps/e1m2.bsp").status, 0);
-  EXPECT_EQ(fx::read_file(at("maps/e1m2.bsp")), data(100, 2));
+    const fx::RunResult r =
+        fx::run(dir / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+                              fx::tool("lumpgrab"), "PAK0.PAK", "-e", c.path});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
 }
 
 // Started with standard descriptors closed, lumpgrab must not let the pack

@@ -161,6 +161,22 @@ void check_extraction(const std::string& archive, const std::string& requested) 
   EXPECT_EQ(fx::compare(before, after), "");
 }
 
+// Whether the Windows programs treat some name of the archive's directory
+// otherwise than the POSIX ones: a '\' or ':' that cuts the base name, a
+// trailing dot or space that the file's name drops, or a name that is the
+// archive in another letter case.
+bool differs_on_windows(const std::string& archive) {
+  for (const Entry& e : directory_of(archive)) {
+    if (e.name.find_first_of("\\:") != std::string::npos) return true;
+    const std::string base = e.name.substr(e.name.rfind('/') + 1);
+    if (!base.empty() && (base.back() == '.' || base.back() == ' ')) return true;
+    std::string folded = base;
+    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (folded == "a.pak") return true;
+  }
+  return false;
+}
+
 void check_archive(const std::string& archive) {
   check_listing(archive);
   if (!is_pack(archive)) return;
@@ -174,7 +190,10 @@ class PakpeelSweep : public testing::TestWithParam<int> {};
 
 TEST_P(PakpeelSweep, EveryTruncationOfAnArchive) {
   const std::string seed = seed_archive();
-  for (std::size_t length = static_cast<std::size_t>(GetParam()); length <= seed.size(); length += kParts) {
+  // Under Wine every sweep_stride()-th length: the seed's names are plain.
+  const auto stride = static_cast<std::size_t>(fx::sweep_stride());
+  for (std::size_t length = static_cast<std::size_t>(GetParam()) * stride; length <= seed.size();
+       length += kParts * stride) {
     SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
     check_archive(seed.substr(0, length));
     if (HasFailure()) return;
@@ -207,6 +226,9 @@ TEST_P(PakpeelSweep, RandomMutationsOfHeaderAndDirectory) {
                                      static_cast<std::int32_t>(rng() % 2048)};
       fx::set_i32(archive, at, values[rng() % (sizeof values / sizeof values[0])]);
     }
+    // Under Wine, every sweep_stride()-th run, and every run whose names
+    // Windows reads otherwise.
+    if (run % fx::sweep_stride() != 0 && !(fx::windows() && differs_on_windows(archive))) continue;
     SCOPED_TRACE("mutation run " + std::to_string(run));
     check_archive(archive);
     if (HasFailure()) return;

@@ -227,17 +227,32 @@ std::string copy_texglean(const std::string& dir) {
 // An installed texglean has its unpacker beside it, not in the game
 // directory: the command line then names it by its full path, quoted where
 // the path has spaces. One in the current directory still comes first.
+// cmd.exe drops the first and the last quote of a line that starts with
+// one: such a line gets a pair of its own on Windows. In the expected lines
+// INSTALL stands for the scratch directory that holds texglean's directory
+// (on Windows as Windows names it) and N for the map's number.
 TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
   const bool win = fx::windows();
   struct Case {
-    const char* bin;         // texglean's directory, below a scratch directory
-    const char* unpacker;    // its neighbour
-    bool also_here;          // an unpacker in the current directory as well
+    const char* bin;           // texglean's directory, below a scratch directory
+    const char* unpacker;      // its neighbour
+    bool also_here;            // an unpacker in the current directory as well
+    const char* line;          // what the interpreter is given, on POSIX
+    const char* windows_line;  // and on Windows
   } cases[] = {
-      {"bin", win ? "lumpgrab.exe" : "lumpgrab", false},
-      {"Program Files/Gleanery", win ? "LumpGrab.exe" : "LumpGrab", false},
-      {"bin", "LUMPGRAB.EXE", false},
-      {"bin", win ? "lumpgrab.exe" : "lumpgrab", true},
+      {"bin", win ? "lumpgrab.exe" : "lumpgrab", false,
+       "/c|INSTALL/bin/lumpgrab PAK0.PAK -e maps/e1mN.bsp > NULL",
+       "/c|INSTALL\\bin\\lumpgrab.exe PAK0.PAK -e maps/e1mN.bsp > NULL"},
+      {"Program Files/Gleanery", win ? "LumpGrab.exe" : "LumpGrab", false,
+       "/c|\"INSTALL/Program Files/Gleanery/LumpGrab\" PAK0.PAK -e maps/e1mN.bsp > NULL",
+       "/c|\"\"INSTALL\\Program Files\\Gleanery\\LumpGrab.exe\" PAK0.PAK -e maps/e1mN.bsp "
+       "> NULL\""},
+      {"bin", "LUMPGRAB.EXE", false,
+       "/c|INSTALL/bin/LUMPGRAB.EXE PAK0.PAK -e maps/e1mN.bsp > NULL",
+       "/c|INSTALL\\bin\\LUMPGRAB.EXE PAK0.PAK -e maps/e1mN.bsp > NULL"},
+      {"bin", win ? "lumpgrab.exe" : "lumpgrab", true,
+       "/c|lumpgrab PAK0.PAK -e maps/e1mN.bsp > NULL",
+       "/c|lumpgrab PAK0.PAK -e maps/e1mN.bsp > NULL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.bin) + "/" + c.unpacker + (c.also_here ? ", and one here" : ""));
@@ -251,6 +266,8 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
                    "if [ -f \"$STASH/$map\" ]; then cp \"$STASH/$map\" \"$map\"; fi\n",
                    true);
     fx::TempDir install, dir;
+    ASSERT_EQ(install.path().find_first_of(" \"%"), std::string::npos)
+        << "the expected lines take the scratch directory's path as it is";
     const std::string exe = copy_texglean(install / c.bin);
     fx::write_file(install / c.bin + "/" + c.unpacker, "#!/bin/sh\n", true);
     const auto maps = tg::write_id1(dir, small_maps());
@@ -264,18 +281,15 @@ TEST(TexgleanAcquire, UnpackerBesideTheProgramIsNamedByItsPath) {
     const fx::RunResult r = fx::run(dir.path(), {exe}, shell.env());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, tg::run_output(maps));
-    std::string named = fx::own_path(install / c.bin + "/" + c.unpacker);
-    if (named.find(' ') != std::string::npos) named = "\"" + named + "\"";
-    if (c.also_here) named = "lumpgrab";
-    // cmd.exe drops the first and the last quote of a line that starts
-    // with one: such a line gets a pair of its own on Windows.
-    const bool wrapped = win && named[0] == '"';
-    auto line = [&](int n) {
-      const std::string command =
-          named + " PAK0.PAK -e maps/e1m" + std::to_string(n) + ".bsp > NULL";
-      return "/c|" + (wrapped ? "\"" + command + "\"" : command) + "\n";
+    auto line = [&](char n) {
+      std::string text = win ? c.windows_line : c.line;
+      const std::size_t install_at = text.find("INSTALL");
+      if (install_at != std::string::npos)
+        text.replace(install_at, 7, fx::own_path(install.path()));
+      text[text.find("e1mN") + 3] = n;
+      return text + "\n";
     };
-    EXPECT_EQ(shell.log(), line(3) + line(8));
+    EXPECT_EQ(shell.log(), line('3') + line('8'));
     for (int n : {3, 8}) expected[tg::map_path(n)] = maps[n - 1].bytes;
     expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");

@@ -131,36 +131,37 @@ std::vector<tg::MapFacts> as_shown(std::vector<tg::MapFacts> maps) {
   return maps;
 }
 
-TEST(TexgleanHarvest, NamesOnATerminalShowOnlyPrintableBytes) {
-  struct Case {
-    const char* what;
-    bool terminal;
-  } cases[] = {{"into a pipe, as stored", false}, {"on a terminal", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.terminal && !fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
-    // Under Wine a pseudo-terminal is a console, but Wine draws the console
-    // on it with control sequences of its own, so the bytes cannot be
-    // compared there.
-    if (c.terminal && fx::windows()) GTEST_SKIP() << "Wine draws its console with its own sequences";
-    fx::TempDir dir;
-    const auto maps = tg::write_id1(dir, unruly_maps());
-    Files expected = fx::snapshot(dir.path());
+// Runs texglean on the unruly maps with standard output on a terminal or a
+// pipe: the WAD keeps every name as stored, and the report shows them as
+// stored, or on a terminal as it shows them.
+void expect_names_shown(bool terminal) {
+  fx::TempDir dir;
+  const auto maps = tg::write_id1(dir, unruly_maps());
+  Files expected = fx::snapshot(dir.path());
 
-    const fx::RunResult r = fx::run_with(dir.path(), {fx::tool("texglean")},
-                                         fx::RunSetup{c.terminal, {}});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, tg::run_output(c.terminal ? as_shown(maps) : maps));
-    if (c.terminal) {
-      EXPECT_NE(r.out.find("  ?]0;owned? (8x8)\n  two?lines (8x8)\n  ?[2J?? (4x4)\n"
-                           "  ?????~  (4x4)\n  plain_name (16x16)\n"),
-                std::string::npos);
-    }
-    // The WAD keeps every name as stored.
-    expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
-    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  const fx::RunResult r =
+      fx::run_with(dir.path(), {fx::tool("texglean")}, fx::RunSetup{terminal, {}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, tg::run_output(terminal ? as_shown(maps) : maps));
+  if (terminal) {
+    EXPECT_NE(r.out.find("  ?]0;owned? (8x8)\n  two?lines (8x8)\n  ?[2J?? (4x4)\n"
+                         "  ?????~  (4x4)\n  plain_name (16x16)\n"),
+              std::string::npos);
   }
+  expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+  EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+}
+
+TEST(TexgleanHarvest, NamesIntoAPipeGoAsStored) { expect_names_shown(false); }
+
+TEST(TexgleanHarvest, NamesOnATerminalShowOnlyPrintableBytes) {
+  if (!fx::have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  // Under Wine a pseudo-terminal is a console, but Wine draws the console
+  // on it with control sequences of its own, so the bytes cannot be
+  // compared there.
+  if (fx::windows()) GTEST_SKIP() << "Wine draws its console with its own sequences";
+  expect_names_shown(true);
 }
 
 TEST(TexgleanHarvest, DamageMessageIsOneLineWhateverTheName) {

@@ -118,8 +118,11 @@ void sweep_run(const std::string& map) {
   }
 }
 
-void sweep_truncations(const std::string& seed, std::size_t first, std::size_t step) {
-  for (std::size_t length = first; length <= seed.size(); length += step) {
+// Every truncation of `seed` to a length of `part` more than a multiple of
+// `parts`, or under Wine of every sweep_stride()-th of them.
+void sweep_truncations(const std::string& seed, std::size_t part, std::size_t parts) {
+  const auto stride = static_cast<std::size_t>(fx::sweep_stride());
+  for (std::size_t length = part * stride; length <= seed.size(); length += parts * stride) {
     SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
     sweep_run(seed.substr(0, length));
     if (testing::Test::HasFatalFailure()) return;
@@ -161,6 +164,8 @@ void sweep_mutations(const std::string& seed, unsigned rng_seed, int runs) {
       }
     }
     if (rng() % 8 == 0) map.resize(rng() % (map.size() + 1));
+    // Under Wine, only some of the runs, from the same sequence of maps.
+    if (run % fx::sweep_stride() != 0) continue;
     SCOPED_TRACE("mutation run " + std::to_string(run));
     sweep_run(map);
     if (testing::Test::HasFatalFailure()) return;

@@ -314,6 +314,8 @@ std::string tool(const std::string& name) {
 
 bool windows() { return ends_with_exe(tool("texglean")); }
 
+int sweep_stride() { return windows() ? 10 : 1; }
+
 std::string own_path(const std::string& path) {
   if (!windows()) return path;
   std::string out = "Z:" + path;

@@ -94,6 +94,14 @@ std::string tool(const std::string& name);
 // Whether the programs under test are the Windows ones.
 bool windows();
 
+// Of the cases of a sweep over damaged inputs, every sweep_stride()-th runs:
+// every case natively, every tenth against the Windows programs. Under Wine
+// each run costs a start of a Windows process, and what such a sweep tests
+// is parsing that does not differ between platforms, which the native runs,
+// the sanitizers and the fuzzers cover in full. A sweep still runs every
+// case that reaches something Windows does differently.
+int sweep_stride();
+
 // The path under which a program under test, started from `path`, knows its
 // own file: `path` itself, or under Wine the same file on drive Z:, where
 // Wine puts the root directory ("Z:\\tmp\\x\\texglean.exe").
