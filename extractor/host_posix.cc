@@ -1,8 +1,5 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdio.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "host.h"
@@ -11,34 +8,8 @@ namespace host {
 
 const char* local_file_name(const char* base_name) { return base_name; }
 
-bool is_same_file(std::FILE* stream, const char* path) {
-  struct stat open_file;
-  struct stat named_file;
-  if (fstat(fileno(stream), &open_file) != 0 || stat(path, &named_file) != 0) return false;
-  return open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
-}
-
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-bool is_device_name(const char*) { return false; }
-
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<std::int64_t>(st.st_size);
-}
-
 // Asked of the stream, not its descriptor, so that a stream in memory
 // counts; a failed seek leaves what the stream has buffered in place.
 bool can_seek(std::FILE* stream) { return fseeko(stream, 0, SEEK_CUR) == 0; }
-
-void guard_standard_descriptors() {
-  // open() takes the lowest free number, and the lower ones are open by
-  // then, so each opens on the descriptor it fills.
-  for (int descriptor = 0; descriptor <= 2; ++descriptor)
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
-}
-
-void hold_own_console_at_exit() {}
 
 }  // namespace host
