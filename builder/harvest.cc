@@ -5,6 +5,7 @@
 
 #include "bsp.h"
 #include "host.h"
+#include "platform.h"
 #include "texglean.h"
 #include "wad.h"
 
@@ -58,7 +59,7 @@ void print_texture_line(const MipTexHeader& header) {
 void harvest_map(const char* path) {
   const std::string found = host::find_path(path);
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
-  const std::int64_t file_size = map ? host::file_size(map) : -1;
+  const std::int64_t file_size = map ? platform::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
   static char map_buffer[STREAM_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);

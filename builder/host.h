@@ -1,4 +1,5 @@
-// The builder's host layer: the few things that differ between platforms.
+// The builder's host layer: what only texglean does differently on each
+// platform. What the programs share is in platform/platform.h.
 #pragma once
 
 #include <cstddef>
@@ -71,19 +72,8 @@ inline std::vector<std::string> path_levels(const std::string& path) {
 // The full path of the running executable; `argv0` only as a last resort.
 std::string executable_path(const char* argv0);
 
-// Size of an open file in bytes, or -1 when it cannot be told.
-std::int64_t file_size(std::FILE* stream);
-
-// True when `stream` writes to a terminal.
-bool is_terminal(std::FILE* stream);
-
 // Seeks to an absolute position; false when that fails.
 bool seek_to(std::FILE* stream, std::int64_t position);
-
-// Opens the null device on each of the standard descriptors 0, 1 and 2 that
-// is closed, so that no file opened later takes its number. Nothing to do on
-// Windows, where the C runtime guards the standard streams itself.
-void guard_standard_descriptors();
 
 // A program found for the command line.
 struct Program {
@@ -116,14 +106,5 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
 
 // Deletes `path` when it is a file; a directory of that name stays.
 void remove_file(const char* path);
-
-// Keeps a console window that exists for this run alone readable at the end:
-// when the console belongs to this process only (Explorer started it with a
-// window of its own) and standard output is that console, every way out of
-// the program ends with "Press any key to close this window." and waits for
-// a key; the exit status stays what it was. Nothing happens in a console
-// that other processes share (cmd.exe, PowerShell), into a pipe or a file,
-// or on POSIX.
-void hold_own_console_at_exit();
 
 }  // namespace host

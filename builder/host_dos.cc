@@ -1,8 +1,6 @@
 // The builder's host layer on MS-DOS. DOS itself ignores letter case and
 // takes '/' between directory levels, so names are tested and opened as
 // they are given.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,26 +44,10 @@ std::string find_path(const std::string& path) {
 // start-up hands on as argv[0].
 std::string executable_path(const char* argv0) { return argv0 ? argv0 : ""; }
 
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
-}
-
-// The console, not any device: NUL takes bytes as they are.
-bool is_terminal(std::FILE* stream) {
-  bool console = false;
-  dos::is_device(fileno(stream), &console);
-  return console;
-}
-
 bool seek_to(std::FILE* stream, std::int64_t position) {
   return position >= 0 && position <= 0x7FFFFFFF &&
          std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
 }
-
-// DOS opens the standard handles for every program.
-void guard_standard_descriptors() {}
 
 // DOS runs only programs with an extension: "lumpgrab.exe" counts, in any
 // letter case. Names on DOS hold no blanks, so the full path needs no
@@ -106,9 +88,6 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
 void remove_file(const char* path) {
   if (is_file(path)) std::remove(path);
 }
-
-// A DOS program's console is the one it was started from: nothing to keep.
-void hold_own_console_at_exit() {}
 
 // The offsets live in a block of DOS memory of their own, at most one
 // 64 KiB segment, 16,384 offsets.

@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -17,23 +16,13 @@
 #include <vector>
 
 #include "host.h"
+#include "platform.h"
 
 extern char** environ;
 
 namespace host {
 
 namespace {
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool exists_as_spelt(const std::string& path) {
   struct stat st;
@@ -52,7 +41,7 @@ std::vector<std::string> spellings(const std::string& dir, const std::string& le
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d))
-      if (e->d_name != level && same_ignoring_case(e->d_name, level) &&
+      if (e->d_name != level && platform::same_ignoring_case(e->d_name, level) &&
           exists_as_spelt(join(dir, e->d_name)))
         names.push_back(e->d_name);
     closedir(d);
@@ -198,13 +187,6 @@ std::string executable_path(const char* argv0) {
   return through_links(as_started(argv0));
 }
 
-void guard_standard_descriptors() {
-  // open() takes the lowest free number, and the lower ones are open by
-  // then, so each opens on the descriptor it fills.
-  for (int descriptor = 0; descriptor <= 2; ++descriptor)
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
-}
-
 Program find_unpacker(const std::string& name, const std::string& exe_path) {
   // The shell looks a bare name up on the PATH only: it is given the path
   // of the one here, as MS-DOS would have found it.
@@ -234,14 +216,6 @@ void remove_file(const char* path) {
   if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) std::remove(path);
 }
 
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
-}
-
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
 bool seek_to(std::FILE* stream, std::int64_t position) {
   // A seek costs a system call even within the buffer: none where the stream
   // already is (ftello costs none once the stream has been positioned).
@@ -249,7 +223,5 @@ bool seek_to(std::FILE* stream, std::int64_t position) {
     return true;
   return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
-
-void hold_own_console_at_exit() {}
 
 }  // namespace host

@@ -6,10 +6,6 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <conio.h>
-#include <io.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,8 +119,6 @@ std::string executable_path(const char* argv0) {
   return argv0 ? argv0 : "";
 }
 
-void guard_standard_descriptors() {}
-
 Program find_unpacker(const std::string& name, const std::string& exe_path) {
   const std::string program = name + ".exe";
   if (exists_as_spelt(program.c_str())) return {name, name};
@@ -165,40 +159,8 @@ void remove_file(const char* path) {
     std::remove(path);
 }
 
-std::int64_t file_size(std::FILE* stream) {
-  struct _stat64 st;
-  if (_fstat64(_fileno(stream), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
-  return st.st_size;
-}
-
-bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
-
 bool seek_to(std::FILE* stream, std::int64_t position) {
   return _fseeki64(stream, position, SEEK_SET) == 0;
-}
-
-namespace {
-
-// Run at exit, before the C runtime closes the streams: the report is out
-// on the console before the prompt, and the wait ignores keys pressed while
-// the program ran.
-void wait_for_key() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::fputs("\nPress any key to close this window.", stdout);
-  std::fflush(stdout);
-  while (_kbhit()) _getch();
-  _getch();
-}
-
-}  // namespace
-
-void hold_own_console_at_exit() {
-  DWORD processes[1];
-  DWORD mode = 0;
-  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
-  if (GetConsoleProcessList(processes, 1) == 1 && GetConsoleMode(output, &mode) != 0)
-    std::atexit(wait_for_key);
 }
 
 }  // namespace host

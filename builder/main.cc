@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host.h"
+#include "platform.h"
 #include "texglean.h"
 
 std::string exe_path;
@@ -38,13 +39,13 @@ void heading(const char* text) { std::printf("\n%s\n", text); }
 int main(int argc, char** argv) {
   // Before any file is opened: one would otherwise take the place of a closed
   // standard descriptor, and messages would go into it.
-  host::guard_standard_descriptors();
+  platform::guard_standard_descriptors();
   // A window opened for this run alone would close with the report unread.
-  host::hold_own_console_at_exit();
+  platform::hold_own_console_at_exit();
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
   static char stdout_buffer[STREAM_BUFFER_SIZE];
-  stdout_is_terminal = host::is_terminal(stdout);
+  stdout_is_terminal = platform::is_terminal(stdout);
   if (!stdout_is_terminal) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);
   if (argc > 1 || !host::exists("PAK0.PAK")) {

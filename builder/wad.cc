@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "platform.h"
 #include "texglean.h"
 
 WadHeader wad_header;
@@ -54,7 +55,7 @@ std::int32_t wad_position(std::int64_t room_needed) {
 void copy_palette_from_executable() {
   std::FILE* exe = std::fopen(exe_path.c_str(), "rb");
   if (!exe) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not open '%s'\n", exe_path.c_str());
-  const std::int64_t exe_size = host::file_size(exe);
+  const std::int64_t exe_size = platform::file_size(exe);
   const auto tail_size = static_cast<std::int64_t>(PALETTE_MARKER_SIZE + PALETTE_SIZE);
   if (exe_size >= 0 && exe_size < tail_size) no_palette();
   unsigned char marker[PALETTE_MARKER_SIZE];

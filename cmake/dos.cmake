@@ -1,6 +1,6 @@
 # Cross build of the 16-bit MS-DOS programs with the system's own g++:
 # -m16 code for a 386 or later in real mode, tiny-model .EXE files, linked
-# against newlib built for this target inside the build tree (dos/).
+# against newlib built for this target inside the build tree (platform/dos/).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(GLEANERY_DOS ON)
@@ -20,7 +20,7 @@ set(CMAKE_CXX_FLAGS_INIT "${DOS_TARGET_FLAGS} -fno-exceptions -fno-rtti -fno-thr
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--gc-sections -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments -Wl,--build-id=none")
 
 # The link makes an ELF image whose first 32 bytes are the MZ header
-# (dos/link.ld); the post-link step writes header and image as the .EXE.
+# (platform/dos/link.ld); the post-link step writes header and image as the .EXE.
 set(CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET>.elf <LINK_LIBRARIES>"
   "objcopy -O binary <TARGET>.elf <TARGET>")

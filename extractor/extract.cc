@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "platform.h"
 #include "pack.h"
 #include "pakpeel.h"
 
@@ -20,8 +21,8 @@ constexpr std::size_t BLOCKS_PER_READ = host::COPY_BLOCKS_PER_READ;
 std::FILE* open_output_file(std::FILE* archive, const char* output_name) {
   const bool names_a_file = output_name[0] != '\0' && std::strcmp(output_name, ".") != 0 &&
                             std::strcmp(output_name, "..") != 0 &&
-                            !host::is_device_name(output_name);
-  if (!names_a_file || host::is_same_file(archive, output_name))
+                            !platform::is_device_name(output_name);
+  if (!names_a_file || platform::is_same_file(archive, output_name))
     report_error(ERROR_CANNOT_OPEN, output_name);
 
   std::FILE* output = std::fopen(output_name, "wb");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host.h"
+#include "platform.h"
 #include "pack.h"
 #include "pakpeel.h"
 
@@ -64,7 +65,7 @@ void report_error(ErrorCode code, const char* name_given) {
   // sequences to a terminal.
   const std::size_t length = std::strlen(name_given);
   std::string shown(length, '\0');
-  put_name(name_given, length, host::is_terminal(stderr), shown.data());
+  put_name(name_given, length, platform::is_terminal(stderr), shown.data());
   const char* const name = shown.c_str();
   switch (code) {
     case ERROR_CANNOT_OPEN: std::fprintf(stderr, "Cannot open packfile '%s'!\n", name); break;
@@ -82,13 +83,13 @@ void report_error(ErrorCode code, const char* name_given) {
 
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that none takes a standard descriptor.
-  host::guard_standard_descriptors();
+  platform::guard_standard_descriptors();
   // A window opened for this run alone would close with the report unread.
-  host::hold_own_console_at_exit();
+  platform::hold_own_console_at_exit();
   // A listing goes out in large blocks of its own (list.cc), straight to a
   // file or pipe without a second copy in the stream's buffer; a terminal
   // keeps its line buffering, and is shown names it can display safely.
-  const bool for_terminal = host::is_terminal(stdout);
+  const bool for_terminal = platform::is_terminal(stdout);
   if (!for_terminal) std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (std::fputs("PAKPEEL 1.01.\n", stdout) == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 
@@ -120,7 +121,7 @@ int main(int argc, char* argv[]) {
   if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
   // Taken once, now: the directory walk ends here even if the file grows.
-  const std::int64_t archive_size = host::file_size(archive);
+  const std::int64_t archive_size = platform::file_size(archive);
   // Told by what the descriptor is, before anything has been read.
   const bool seekable = host::can_seek(archive);
 

@@ -1,4 +1,5 @@
-// The few things lumpgrab does differently on Windows and on POSIX systems.
+// The few things lumpgrab does differently on POSIX, Windows and DOS. What
+// the programs share is in platform/platform.h.
 #pragma once
 
 #include <cstddef>
@@ -28,27 +29,12 @@ std::string temporary_path(const std::string& path);
 // this is always empty there.
 std::string other_case(const std::string& path);
 
-// True when `level` (one level of a path) names a device rather than a
-// file or directory: on Windows "nul", "con", "aux", "prn", "com1"-"com9"
-// and "lpt1"-"lpt9" in any letter case, also with an extension or trailing
-// dots or spaces. On POSIX these are ordinary names.
-bool is_device_name(const std::string& level);
-
 // The name of an existing directory in `parent` (empty for the current
 // directory) that equals `name` ignoring letter case: `name` itself when it
 // is a directory, else the first such name in byte order. Other files do
 // not count. Empty when there is none, and always where the file system
 // itself ignores letter case, as `name` finds the directory there.
 std::string existing_directory(const std::string& parent, const std::string& name);
-
-// True when `path` names the very file open in `stream`: the same file,
-// not only the same name, so that another spelling, a link, or on Windows and
-// DOS another letter case counts. False when `path` does not exist or
-// cannot be examined.
-bool is_same_file(std::FILE* stream, const std::string& path);
-
-// Size of an open file in bytes, or -1 when it cannot be told.
-std::int64_t file_size(std::FILE* stream);
 
 // Makes `path` a directory unless it is one already. True when it is one
 // afterwards; `created` tells whether this call made it.
@@ -59,11 +45,5 @@ bool remove_directory(const std::string& path);
 
 // Renames the file `from` to `to`, replacing a file already named `to`.
 bool replace_file(const std::string& from, const std::string& to);
-
-// Opens the null device on each of the standard descriptors 0, 1 and 2 that
-// is closed, so that no file opened later takes its number. Nothing to do on
-// Windows, where the C runtime guards the standard streams itself, nor on
-// DOS.
-void guard_standard_descriptors();
 
 }  // namespace host

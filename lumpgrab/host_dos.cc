@@ -1,9 +1,7 @@
 #include <cstdio>
-#include <cstring>
 
 #include "dos.h"
 #include "host.h"
-#include "names.h"
 
 namespace host {
 
@@ -16,38 +14,8 @@ std::string temporary_path(const std::string& path) {
   return path.substr(0, dot) + ".$$$";
 }
 
-bool is_device_name(const std::string& level) {
-  // DOS reads a device name in what comes before the first '.', with
-  // trailing spaces dropped: "nul", "Con.bsp", "aux." and "prn .x" alike.
-  // CLOCK$ is the device of DOS's clock.
-  std::string stem = level.substr(0, level.find('.'));
-  stem.erase(stem.find_last_not_of(' ') + 1);
-  for (const char* device : {"nul", "con", "aux", "prn", "clock$"})
-    if (same_ignoring_case(stem, device)) return true;
-  return stem.size() == 4 && (same_ignoring_case(stem.substr(0, 3), "com") ||
-                              same_ignoring_case(stem.substr(0, 3), "lpt")) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-
 // The file system finds a directory by any letter case of its name.
 std::string existing_directory(const std::string&, const std::string&) { return ""; }
-
-// DOS knows a file by its name only: the fully qualified path that the open
-// file was resolved to, against the one `path` resolves to.
-bool is_same_file(std::FILE* stream, const std::string& path) {
-  char named[dos::TRUE_NAME_SIZE];
-  const char* open_name = dos::handle_true_name(fileno(stream));
-  return open_name[0] != '\0' && dos::attributes(path.c_str()) >= 0 &&
-         dos::true_name(path.c_str(), named) && std::strcmp(open_name, named) == 0;
-}
-
-std::int64_t file_size(std::FILE* stream) {
-  const long here = std::ftell(stream);
-  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(stream);
-  if (std::fseek(stream, here, SEEK_SET) != 0) return -1;
-  return size;
-}
 
 bool make_directory(const std::string& path, bool* created) {
   *created = false;
@@ -68,8 +36,5 @@ bool replace_file(const std::string& from, const std::string& to) {
     return false;
   return dos::rename_file(from.c_str(), to.c_str());
 }
-
-// DOS opens the standard handles for every program.
-void guard_standard_descriptors() {}
 
 }  // namespace host

@@ -1,5 +1,4 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +6,7 @@
 #include <cstdio>
 
 #include "host.h"
-#include "names.h"
+#include "platform.h"
 
 namespace host {
 
@@ -21,7 +20,7 @@ std::string first_spelling(const std::string& dir, const std::string& name, Acce
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* e = readdir(d)) {
       const std::string candidate = e->d_name;
-      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
+      if (platform::same_ignoring_case(candidate, name) && (best.empty() || candidate < best) &&
           accept(candidate))
         best = candidate;
     }
@@ -44,8 +43,6 @@ std::string other_case(const std::string& path) {
 
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
-bool is_device_name(const std::string&) { return false; }
-
 std::string existing_directory(const std::string& parent, const std::string& name) {
   const std::string prefix = parent.empty() ? "" : parent + "/";
   auto is_directory = [&](const std::string& entry) {
@@ -54,20 +51,6 @@ std::string existing_directory(const std::string& parent, const std::string& nam
   };
   if (is_directory(name)) return name;
   return first_spelling(parent.empty() ? "." : parent, name, is_directory);
-}
-
-// A file is known by its device and inode, whatever the path to it.
-bool is_same_file(std::FILE* stream, const std::string& path) {
-  struct stat open_file;
-  struct stat named_file;
-  if (fstat(fileno(stream), &open_file) != 0 || stat(path.c_str(), &named_file) != 0) return false;
-  return open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
-}
-
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<std::int64_t>(st.st_size);
 }
 
 bool make_directory(const std::string& path, bool* created) {
@@ -84,13 +67,6 @@ bool remove_directory(const std::string& path) { return rmdir(path.c_str()) == 0
 
 bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-void guard_standard_descriptors() {
-  // open() takes the lowest free number, and the lower ones are open by
-  // then, so each opens on the descriptor it fills.
-  for (int descriptor = 0; descriptor <= 2; ++descriptor)
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
 }
 
 }  // namespace host

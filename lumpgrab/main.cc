@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host.h"
-#include "names.h"
+#include "platform.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ bool stays_below(const std::string& path) {
   for (;;) {
     const std::size_t slash = path.find('/', start);
     const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (level.empty() || level == "." || level == ".." || host::is_device_name(level))
+    if (level.empty() || level == "." || level == ".." ||
+        platform::is_device_name(level.c_str()))
       return false;
     if (slash == std::string::npos) return true;
     start = slash + 1;
@@ -125,7 +126,7 @@ struct Member {
 int find_member(std::FILE* pack, const std::string& pack_name, const std::string& path,
                 Member* member, bool* found) {
   *found = false;
-  const std::int64_t file_size = host::file_size(pack);
+  const std::int64_t file_size = platform::file_size(pack);
   if (file_size < 0) return refuse("cannot read " + quoted(pack_name));
 
   unsigned char header[HEADER_SIZE];
@@ -152,7 +153,7 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
     if (!end) continue;  // an unterminated name matches nothing
     const std::string name(reinterpret_cast<const char*>(entry),
                            static_cast<const unsigned char*>(end) - entry);
-    if (!same_ignoring_case(name, path)) continue;
+    if (!platform::same_ignoring_case(name, path)) continue;
     member->position = get_i32(entry + NAME_SIZE);
     member->size = get_i32(entry + NAME_SIZE + 4);
     if (member->position < 0 || member->size < 0)
@@ -209,10 +210,10 @@ std::string file_on_disk(const std::string& path) {
 // another file over it.
 int refuse_own_pack(std::FILE* pack, const std::string& path) {
   const std::string target = file_on_disk(path);
-  if (host::is_same_file(pack, target))
+  if (platform::is_same_file(pack, target.c_str()))
     return refuse("refused " + quoted(path) + ": it is the archive itself");
   const std::string temporary = host::temporary_path(target);
-  if (host::is_same_file(pack, temporary))
+  if (platform::is_same_file(pack, temporary.c_str()))
     return refuse("refused " + quoted(path) + ": its temporary file " + quoted(temporary) +
                   " is the archive");
   return 0;
@@ -274,7 +275,7 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::guard_standard_descriptors();
+  platform::guard_standard_descriptors();
   if (argc != 4 || std::strcmp(argv[2], "-e") != 0) {
     std::fputs(USAGE, stderr);
     return FAILURE;

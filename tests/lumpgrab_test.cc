@@ -244,7 +244,7 @@ TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
 }
 
 // Names that Windows keeps for devices are ordinary elsewhere (the Windows
-// refusal is tested in windows_test.cc).
+// refusal is tested in device_names_test.cc).
 TEST_F(Lumpgrab, ExtractsWindowsDeviceNamesOnPosix) {
   if (fx::windows()) GTEST_SKIP() << "Windows reserves these names for devices";
   const std::vector<std::string> paths = {"sound/nul", "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux.",

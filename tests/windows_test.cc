@@ -1,6 +1,8 @@
 // What only the Windows pakpeel and lumpgrab do: members whose names hold
 // Windows path syntax still land in the current directory, and device names
-// are refused; and pakpeel's output redirected by a shell, as on Linux.
+// are refused wherever they stand in a member's name (the names themselves:
+// device_names_test.cc); and pakpeel's output redirected by a shell, as on
+// Linux.
 // Skipped unless the programs under test are the Windows ones (see
 // tests/support/wine-test); the other Windows cases (pak0.pak, maps through
 // Wine's cmd.exe and lumpgrab.exe) run with the common tests.
@@ -70,8 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         MemberName{"DriveThenParent", "C:..", "..", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Windows device names: a file of such a name would be the device itself,
-// so pakpeel refuses it as a base name and lumpgrab as any level of a path.
+// Where pakpeel finds the base name that it refuses as a device: after the
+// last '/', '\' or ':' of the member's name, whichever way the member is
+// asked for. The names themselves are in the table of device_names_test.cc.
 struct DeviceName {
   const char* label;
   const char* stored;     // the member's name in the archive
@@ -102,67 +105,10 @@ TEST_P(WindowsDeviceNames, AreRefusedByPakpeel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WindowsDeviceNames,
-    testing::Values(DeviceName{"Nul", "sound/nul", "nul", "nul"},
-                    DeviceName{"NulByWholeName", "sound/nul", "sound/nul", "nul"},
-                    DeviceName{"Extension", "nul.txt", "nul.txt", "nul.txt"},
-                    DeviceName{"MixedCaseExtension", "maps/Con.bsp", "Con.bsp", "Con.bsp"},
-                    DeviceName{"TrailingDot", "aux.", "aux.", "aux."},
-                    DeviceName{"TrailingSpaces", "gfx/PRN  ", "PRN  ", "PRN  "},
-                    DeviceName{"SpaceBeforeExtension", "lpt9 .txt", "lpt9 .txt", "lpt9 .txt"},
-                    DeviceName{"Com1", "com1", "com1", "com1"},
-                    DeviceName{"Com9", "x/COM9.dat", "COM9.dat", "COM9.dat"},
-                    DeviceName{"Lpt1", "Lpt1", "Lpt1", "Lpt1"},
-                    DeviceName{"Com0", "com0", "com0", "com0"},
-                    DeviceName{"Lpt0", "x/LPT0.dat", "LPT0.dat", "LPT0.dat"},
-                    DeviceName{"ConsoleOutput", "conout$", "conout$", "conout$"},
-                    DeviceName{"ConsoleInput", "gfx/CONIN$", "CONIN$", "CONIN$"},
-                    DeviceName{"Clock", "maps/Clock$.bsp", "Clock$.bsp", "Clock$.bsp"},
+    testing::Values(DeviceName{"NulByWholeName", "sound/nul", "sound/nul", "nul"},
                     DeviceName{"AfterBackslash", "maps\\con", "con", "con"},
                     DeviceName{"AfterDrive", "C:aux.wav", "aux.wav", "aux.wav"}),
     [](const auto& info) { return std::string(info.param.label); });
-
-// Names that only look like devices are files.
-TEST(WindowsDeviceLookalikes, AreFiles) {
-  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
-  for (const std::string name : {"nulx", "console.bsp", "com10", "lpt", "prn_.txt", "auxiliary",
-                                  "conout", "clock.bsp", "conin$x", "lpt00"}) {
-    SCOPED_TRACE(name);
-    const std::string pack = fx::make_pack({{"dir/" + name, "member bytes\n"}});
-    fx::TempDir dir;
-    fx::write_file(dir / "test.pak", pack);
-    const fx::RunResult r = fx::run(dir.path(), {fx::tool("pakpeel"), "-x" + name, "test.pak"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "PAKPEEL 1.01.\nFile 'dir/" + name + "' extracted to '" + name + "'\n");
-    EXPECT_EQ(r.err, "");
-    const std::map<std::string, std::string> expected = {{"test.pak", pack},
-                                                         {name, "member bytes\n"}};
-    EXPECT_EQ(fx::snapshot(dir.path()), expected);
-  }
-}
-
-// lumpgrab refuses a path with a device name at any level, as it refuses
-// other paths that do not stay below the current directory.
-TEST(WindowsDeviceLevels, AreRefusedByLumpgrab) {
-  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
-  const std::vector<std::string> paths = {
-      "sound/nul", "NUL",       "nul.txt/e1m1.bsp", "maps/Con.bsp", "aux.",        "gfx/prn  ",
-      "COM1/x.wav", "lpt9 .txt", "com0",            "LPT0/x",       "gfx/CONOUT$", "conin$.txt",
-      "clock$/e1m1.bsp"};
-  std::vector<fx::PackMember> members;
-  for (const std::string& path : paths) members.push_back({path, "member bytes\n"});
-  const std::string pack = fx::make_pack(members);
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
-    fx::TempDir dir;
-    fx::write_file(dir / "id1/PAK0.PAK", pack);
-    const fx::RunResult r = fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", path});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "lumpgrab: refused '" + path + "': it must stay below the current directory\n");
-    const std::map<std::string, std::string> expected = {{"id1", "<dir>"}, {"id1/PAK0.PAK", pack}};
-    EXPECT_EQ(fx::snapshot(dir.path()), expected);
-  }
-}
 
 // The superscript port numbers of "COM\u00B9" and "LPT\u00B3" are bytes of the
 // ANSI code page, as the programs' file functions read names: 0xB9, 0xB2

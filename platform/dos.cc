@@ -1,0 +1,62 @@
+// The platform layer on MS-DOS, over the DOS runtime's calls (dos/dos.h).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "dos.h"
+#include "platform.h"
+
+namespace platform {
+
+namespace {
+
+// The names that DOS reserves for devices, in lower case; '#' stands for a
+// port's number, 1 to 9. CLOCK$ is the device of DOS's clock.
+const char* const DEVICE_NAMES[] = {"nul", "con", "aux", "prn", "com#", "lpt#", "clock$"};
+
+// True when the `length` bytes of `stem` are the device name `device` in any
+// letter case.
+bool names_device(const char* stem, std::size_t length, const char* device) {
+  std::size_t i = 0;
+  for (; i < length && device[i] != '\0'; ++i) {
+    const char c = fold_case(stem[i]);
+    if (device[i] == '#' ? c < '1' || c > '9' : c != device[i]) return false;
+  }
+  return i == length && device[i] == '\0';
+}
+
+}  // namespace
+
+void guard_standard_descriptors() {}
+
+void hold_own_console_at_exit() {}
+
+bool is_terminal(std::FILE* stream) {
+  bool console = false;
+  dos::is_device(fileno(stream), &console);
+  return console;
+}
+
+std::int64_t file_size(std::FILE* stream) {
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool is_same_file(std::FILE* stream, const char* path) {
+  char named[dos::TRUE_NAME_SIZE];
+  const char* open_name = dos::handle_true_name(fileno(stream));
+  return open_name[0] != '\0' && dos::attributes(path) >= 0 && dos::true_name(path, named) &&
+         std::strcmp(open_name, named) == 0;
+}
+
+bool is_device_name(const char* name) {
+  std::size_t length = std::strcspn(name, ".");
+  while (length > 0 && name[length - 1] == ' ') --length;
+  for (const char* device : DEVICE_NAMES)
+    if (names_device(name, length, device)) return true;
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The platform layer: the facts of POSIX, Windows and MS-DOS that more than
+// one of the programs needs, each written once. CMake links one source per
+// platform (posix.cc, windows.cc, dos.cc) into every program; what only one
+// program needs stays in that program's host layer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file opened later takes its number and receives what
+// is meant for standard output or error. Nothing to do on Windows, where the
+// C runtime guards the standard streams itself, nor on DOS, which opens the
+// standard handles for every program.
+void guard_standard_descriptors();
+
+// Keeps a console window that exists for this run alone readable at the end:
+// when the console belongs to this process only (Explorer started it with a
+// window of its own) and standard output is that console, every way out of
+// the program ends with "Press any key to close this window." and waits for
+// a key; the exit status stays what it was. Nothing happens in a console
+// that other processes share (cmd.exe, PowerShell), into a pipe or a file,
+// on POSIX or on DOS, whose console is the one the program was started from.
+void hold_own_console_at_exit();
+
+// True when `stream` writes to a terminal; on DOS only the console counts,
+// not any device (NUL takes bytes as they are).
+bool is_terminal(std::FILE* stream);
+
+// Size in bytes of the open file, or -1 when it is not a regular file (a
+// pipe, a terminal, a device) or its size cannot be told.
+std::int64_t file_size(std::FILE* stream);
+
+// True when `path` names the very file open in `stream`: the same file, not
+// only the same name, so that another spelling, a link, or on Windows and
+// DOS another letter case counts. False when `path` does not exist or cannot
+// be examined. DOS has no identity but the name: there it is the fully
+// qualified path that each resolves to.
+bool is_same_file(std::FILE* stream, const char* path);
+
+// True when `name` (one level of a path, no separator in it) names a device
+// rather than a file or directory. The system reads a device name in what
+// comes before the first '.', with trailing spaces dropped, in any letter
+// case: "nul", "Con.bsp", "aux." and "prn .x" alike. On Windows the devices
+// are nul, con, aux, prn, com0-com9, lpt0-lpt9 (also with the superscript
+// digits one to three of the ANSI code page), conin$, conout$ and clock$; on
+// DOS nul, con, aux, prn, com1-com9, lpt1-lpt9 and clock$. On POSIX these
+// are ordinary names.
+bool is_device_name(const char* name);
+
+// ASCII letters in lower case, every other byte as it is: names compared as
+// MS-DOS compares them.
+inline char fold_case(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold_case(a[i]) != fold_case(b[i])) return false;
+  return true;
+}
+
+}  // namespace platform
