@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,16 +109,43 @@ std::string quoted_for_shell(const std::string& path) {
 }
 
 // Starts `program` with two arguments and waits for it; false when it could
-// not be started.
+// not be started. The child reports a failed exec through a pipe that a
+// successful exec closes: posix_spawn() may report that failure only as the
+// child's status 127, and does so at once only on some C libraries (not,
+// for one, under qemu-user), and status 127 is also a program's own.
 bool spawn_and_wait(const char* program, const char* first, const char* second) {
   char* const argv[] = {const_cast<char*>(program), const_cast<char*>(first),
                         const_cast<char*>(second), nullptr};
-  pid_t child;
-  if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+  int report[2];
+  if (pipe(report) != 0) return false;
+  if (fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    execve(program, argv, environ);
+    const int error = errno;
+    while (write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t got = 0;
+  if (child > 0)
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+  close(report[0]);
+  if (child < 0) return false;
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  // The pipe closed with nothing in it: the exec succeeded. A failed read
+  // counts as a start too, so that the command is never run twice.
+  return got <= 0;
 }
 
 // The command line that runs `program` with `arguments`, its standard
