@@ -22,11 +22,12 @@ constexpr std::size_t COPY_BLOCK_SIZE = 16384;
 // the extension ".$$$" in place of its own.
 std::string temporary_path(const std::string& path);
 
-// An existing file whose path differs from `path` only in the letter case of
-// its last level, or empty when there is none. Where the file system itself
-// ignores letter case, opening `path` has already found any such file, so
-// this is always empty there.
-std::string other_case(const std::string& path);
+// Sets `found` to an existing file whose path differs from `path` only in
+// the letter case of its last level, or to empty when there is none. Where
+// the file system itself ignores letter case, opening `path` has already
+// found any such file, so it is always empty there. False when the
+// directory that holds it cannot be read: then nothing was found.
+bool other_case(const std::string& path, std::string* found);
 
 // True when `level` (one level of a path) names a device rather than a
 // file or directory: on Windows "nul", "con", "aux", "prn", "com1"-"com9"
@@ -34,12 +35,14 @@ std::string other_case(const std::string& path);
 // dots or spaces. On POSIX these are ordinary names.
 bool is_device_name(const std::string& level);
 
-// The name of an existing directory in `parent` (empty for the current
-// directory) that equals `name` ignoring letter case: `name` itself when it
-// is a directory, else the first such name in byte order. Other files do
-// not count. Empty when there is none, and always where the file system
-// itself ignores letter case, as `name` finds the directory there.
-std::string existing_directory(const std::string& parent, const std::string& name);
+// Sets `found` to the name of an existing directory in `parent` (empty for
+// the current directory) that equals `name` ignoring letter case: `name`
+// itself when it is a directory, else the first such name in byte order.
+// Other files do not count. Empty when there is none, and always where the
+// file system itself ignores letter case, as `name` finds the directory
+// there. False when `parent` has to be read and cannot be: then nothing
+// was found.
+bool existing_directory(const std::string& parent, const std::string& name, std::string* found);
 
 // True when `path` names the very file open in `stream`: the same file,
 // not only the same name, so that another spelling, a link, or on Windows and

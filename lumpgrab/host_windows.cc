@@ -10,7 +10,10 @@
 namespace host {
 
 // Windows file names ignore letter case: the exact open has found any match.
-std::string other_case(const std::string&) { return ""; }
+bool other_case(const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
@@ -62,7 +65,10 @@ bool is_device_name(const std::string& level) {
 }
 
 // The file system finds a directory by any letter case of its name.
-std::string existing_directory(const std::string&, const std::string&) { return ""; }
+bool existing_directory(const std::string&, const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 bool is_same_file(std::FILE* stream, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION open_file;

@@ -497,6 +497,58 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
   }
 }
 
+// A directory read that fails is no end of the directory: the names read
+// until then might miss a spelling that comes first, so lumpgrab refuses,
+// naming the directory, wherever it would have to read one, and before it
+// makes anything. A name spelt exactly needs no directory read. The
+// preloaded library fails every directory stream at its end.
+TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::string pack = fx::make_pack({{"maps/e1m8.bsp", "map"}, {"maps/sub/x.bsp", "deep"}});
+  struct Case {
+    const char* what;
+    Files before;  // besides the pack
+    std::string pack_file, pack_arg, member;
+    std::string err;  // empty: the member is extracted into `written`
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"every name spelt as on disk", {{"id1/maps/a", ""}}, "PAK0.PAK", "PAK0.PAK",
+       "maps/e1m8.bsp", "", "id1/maps/e1m8.bsp"},
+      {"a directory to be made", {}, "PAK0.PAK", "PAK0.PAK", "maps/e1m8.bsp",
+       "lumpgrab: cannot read directory '.'\n", ""},
+      {"a directory in another case", {{"id1/MAPS/a", ""}}, "PAK0.PAK", "PAK0.PAK",
+       "maps/e1m8.bsp", "lumpgrab: cannot read directory '.'\n", ""},
+      {"one level down", {{"id1/maps/SUB/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/sub/x.bsp",
+       "lumpgrab: cannot read directory 'maps'\n", ""},
+      {"the pack in another case", {}, "pak0.pak", "PAK0.PAK", "maps/e1m8.bsp",
+       "lumpgrab: cannot read directory '.'\n", ""},
+      {"the pack in another case in a directory", {}, "quake/pak0.pak", "quake/PAK0.PAK",
+       "maps/e1m8.bsp", "lumpgrab: cannot read directory 'quake'\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    Files expected = c.before;
+    expected["id1/" + c.pack_file] = pack;
+    for (const auto& [path, contents] : expected) fx::write_file(dir / path, contents);
+    if (!c.written.empty()) expected[c.written] = "map";
+
+    const fx::RunResult r =
+        fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
+                {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
+    EXPECT_EQ(r.err, c.err);
+    std::map<std::string, std::string> entries(expected.begin(), expected.end());
+    for (const auto& [path, contents] : expected)
+      for (std::size_t slash = path.find('/'); slash != std::string::npos;
+           slash = path.find('/', slash + 1))
+        entries[path.substr(0, slash)] = "<dir>";
+    EXPECT_EQ(fx::snapshot(dir.path()), entries);
+  }
+}
+
 TEST_F(Lumpgrab, PrintsUsageForAnyOtherCommandLine) {
   put("PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", "map"}}));
   const std::vector<std::vector<std::string>> command_lines = {
