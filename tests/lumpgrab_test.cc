@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +134,40 @@ TEST_F(Lumpgrab, ExtractsMembersEndingAtEndOfFile) {
   EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"}).out, "Extracted 'maps/e1m1.bsp' (90 bytes)\n");
   EXPECT_EQ(grab({"PAK0.PAK", "-e", "maps/empty.bsp"}).out, "Extracted 'maps/empty.bsp' (0 bytes)\n");
   EXPECT_EQ(files(), expected);
+}
+
+// A pack over 2 GiB (sparse, so that it costs no disk), its member just
+// below the 2 GiB mark: its size needs a 64-bit file offset, which a 32-bit
+// build has only with large-file support. The pack is checked apart, so
+// that the snapshot does not read it.
+TEST_F(Lumpgrab, ExtractsFromAPackOverTwoGiB) {
+  const std::string map = data(90, 1);
+  const std::int32_t map_at = INT32_MAX - 99;
+  const std::string head = fx::pack_header("PACK", fx::kPackHeaderSize, fx::kPackEntrySize) +
+                           fx::pack_entry("maps/e1m1.bsp", map_at, 90);
+  const off_t pack_size = (off_t{1} << 31) + 4096;
+  {
+    std::ofstream pack(at("PAK0.PAK"), std::ios::binary);
+    pack << head;
+    pack.seekp(map_at);
+    pack << map;
+  }
+  ASSERT_EQ(truncate(at("PAK0.PAK").c_str(), pack_size), 0);
+
+  const fx::RunResult r = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Extracted 'maps/e1m1.bsp' (90 bytes)\n");
+  EXPECT_EQ(r.err, "");
+
+  struct stat st;
+  ASSERT_EQ(stat(at("PAK0.PAK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, pack_size);
+  std::string start(head.size(), '\0');
+  std::ifstream(at("PAK0.PAK"), std::ios::binary)
+      .read(&start[0], static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  std::remove(at("PAK0.PAK").c_str());
+  EXPECT_EQ(files(), (Files{{"id1", "<dir>"}, {"id1/maps", "<dir>"}, {"id1/maps/e1m1.bsp", map}}));
 }
 
 // A game directory copied from a CD: upper-case directories and maps, and a
