@@ -173,6 +173,10 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   return 0;
 }
 
+// How the walk to a member's file ended: every directory found or made, or
+// stopped at one that could not be read or made.
+enum class Parents { READY, UNREADABLE, NOT_MADE };
+
 // Finds each directory leading to `path`, level by level. An existing
 // directory whose name differs from a level only in letter case is taken as
 // it is (a game copied from a CD holds MAPS/); a level with no such
@@ -181,7 +185,6 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
 // directories so taken. A directory that has to be read for another
 // spelling and cannot be stops the walk, as one that cannot be made does;
 // `failed` names it.
-enum class Parents { READY, UNREADABLE, NOT_MADE };
 Parents make_parents(const std::string& path, std::string* on_disk,
                      std::vector<std::string>* created, std::string* failed) {
   std::string parent;
