@@ -46,13 +46,15 @@ std::string join(const std::string& dir, const std::string& name) {
 
 // The spellings of `level` in `dir` (the current directory when empty)
 // other than the exact one that exist, in byte order, so that the choice is
-// stable; none below a file that is no directory. False when the directory
-// cannot be read to its end: a read that fails is no end of the directory,
-// and the names read until then say nothing of those after them.
+// stable; none below a file that is no directory, and none in a directory
+// that its permissions keep from being listed, as only names spelt exactly
+// reach into it. False when the directory cannot be read to its end: a read
+// that fails is no end of the directory, and the names read until then say
+// nothing of those after them.
 bool other_spellings(const std::string& dir, const std::string& level,
                      std::vector<std::string>* names) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return errno == ENOTDIR || errno == ENOENT;
+  if (!d) return errno == ENOTDIR || errno == ENOENT || errno == EACCES;
   for (;;) {
     errno = 0;
     const dirent* e = readdir(d);
@@ -112,8 +114,8 @@ bool is_executable_file(const std::string& path) {
 // The program `name` in `dir`, as it is spelt there: the first spelling of
 // "name.exe", then of "name", that is an executable file. With none that can
 // run, a "name.exe" all the same (an interpreter named by COMSPEC may know
-// how to start it); empty when there is neither, and when `dir` cannot be
-// read and holds no executable "name.exe" spelt so.
+// how to start it); empty when there is neither, and when reading `dir`
+// fails and it holds no executable "name.exe" spelt so.
 std::string program_in(const std::string& dir, const std::string& name) {
   // The exact spelling comes first whatever else the directory holds.
   if (is_executable_file(join(dir, name + ".exe"))) return name + ".exe";

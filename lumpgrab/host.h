@@ -25,8 +25,9 @@ std::string temporary_path(const std::string& path);
 // Sets `found` to an existing file whose path differs from `path` only in
 // the letter case of its last level, or to empty when there is none. Where
 // the file system itself ignores letter case, opening `path` has already
-// found any such file, so it is always empty there. False when the
-// directory that holds it cannot be read: then nothing was found.
+// found any such file, so it is always empty there, as it is in a
+// directory whose permissions forbid listing it. False when reading the
+// directory that holds it fails: then nothing was found.
 bool other_case(const std::string& path, std::string* found);
 
 // True when `level` (one level of a path) names a device rather than a
@@ -40,8 +41,9 @@ bool is_device_name(const std::string& level);
 // itself when it is a directory, else the first such name in byte order.
 // Other files do not count. Empty when there is none, and always where the
 // file system itself ignores letter case, as `name` finds the directory
-// there. False when `parent` has to be read and cannot be: then nothing
-// was found.
+// there; `name` alone in a directory whose permissions forbid listing it.
+// False when `parent` has to be read and reading it fails: then nothing was
+// found.
 bool existing_directory(const std::string& parent, const std::string& name, std::string* found);
 
 // True when `path` names the very file open in `stream`: the same file,

@@ -15,15 +15,17 @@ namespace {
 
 // Sets `best` to the first name in byte order in `dir` that equals `name`
 // ignoring case and passes `accept`, so that the choice is stable, or to
-// empty when there is none; none in a directory that does not exist. False
-// when `dir` cannot be read to its end: a read that fails is no end of the
-// directory, and the names after it are unknown.
+// empty when there is none; none in a directory that does not exist, nor in
+// one that its permissions keep from being listed, as only names spelt
+// exactly reach into it. False when `dir` cannot be read to its end: a read
+// that fails is no end of the directory, and the names after it are
+// unknown.
 template <typename Accept>
 bool first_spelling(const std::string& dir, const std::string& name, Accept accept,
                     std::string* best) {
   best->clear();
   DIR* d = opendir(dir.c_str());
-  if (!d) return errno == ENOENT || errno == ENOTDIR;
+  if (!d) return errno == ENOENT || errno == ENOTDIR || errno == EACCES;
   for (;;) {
     errno = 0;
     const dirent* e = readdir(d);
