@@ -50,7 +50,10 @@ class TextureOffsets {
 // several names at a level differ only in case, the first that leads to an
 // existing file or directory wins, in a stable order: the exact spelling,
 // then the others in byte order. Empty when there is no such file or
-// directory.
+// directory, and when reading a directory on the way for the other
+// spellings of a level fails: a spelling in the part not read might come
+// first. A directory whose permissions forbid listing it offers only the
+// exact spelling.
 std::string find_path(const std::string& path);
 
 inline bool exists(const std::string& path) { return !find_path(path).empty(); }
@@ -90,9 +93,10 @@ struct Program {
 // executable `exe_path`. "lumpgrab.exe" counts in any letter case, and
 // where programs need no extension so does an executable "lumpgrab"; of
 // several spellings the first that can run wins, in a stable order: the
-// exact spelling, then byte order. A path beside the executable that the
-// command interpreter would still change, whatever its quotes, does not
-// count.
+// exact spelling, then byte order; a directory whose reading fails offers
+// only an executable "lumpgrab.exe" spelt so. A path beside the executable
+// that the command interpreter would still change, whatever its quotes,
+// does not count.
 Program find_unpacker(const std::string& name, const std::string& exe_path);
 
 // Runs `program` with `arguments` through the command interpreter, its

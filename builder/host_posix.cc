@@ -1,5 +1,5 @@
 #include <dirent.h>
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,31 +34,64 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Every spelling of `level` in `dir` (the current directory when empty)
-// that exists, in the order they are tried: the exact one first, then the
-// others in byte order, so that the choice is stable.
-std::vector<std::string> spellings(const std::string& dir, const std::string& level) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name != level && platform::same_ignoring_case(e->d_name, level) &&
-          exists_as_spelt(join(dir, e->d_name)))
-        names.push_back(e->d_name);
-    closedir(d);
+// The spellings of `level` in `dir` (the current directory when empty)
+// other than the exact one that exist, in byte order, so that the choice is
+// stable; none below a file that is no directory, and none in a directory
+// that its permissions keep from being listed, as only names spelt exactly
+// reach into it. False when the directory cannot be read to its end: a read
+// that fails is no end of the directory, and the names read until then say
+// nothing of those after them.
+bool other_spellings(const std::string& dir, const std::string& level,
+                     std::vector<std::string>* names) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return errno == ENOTDIR || errno == ENOENT || errno == EACCES;
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(d);
+    if (!e) break;
+    if (e->d_name != level && platform::same_ignoring_case(e->d_name, level) &&
+        exists_as_spelt(join(dir, e->d_name)))
+      names->push_back(e->d_name);
   }
-  std::sort(names.begin(), names.end());
-  if (exists_as_spelt(join(dir, level))) names.insert(names.begin(), level);
-  return names;
+  const bool complete = errno == 0;
+  closedir(d);
+  std::sort(names->begin(), names->end());
+  return complete;
+}
+
+// Every spelling of `level` in `dir` that exists, in the order they are
+// tried: the exact one first, then the others in byte order. False when
+// `dir` cannot be read.
+bool spellings(const std::string& dir, const std::string& level, std::vector<std::string>* names) {
+  if (exists_as_spelt(join(dir, level))) names->push_back(level);
+  std::vector<std::string> others;
+  if (!other_spellings(dir, level, &others)) return false;
+  names->insert(names->end(), others.begin(), others.end());
+  return true;
 }
 
 // The first path below `found` along which levels[next..] exist, each level
-// tried in each of its spellings in turn.
+// tried in each of its spellings in turn. The exact spelling is tried
+// before the directory is read, so that a directory that cannot be read
+// stands in the way only of a name spelt otherwise; when it does, the
+// lookup sets `unreadable` and finds nothing, as an earlier spelling might
+// be among the names it could not read.
 std::string resolve(const std::string& found, const std::vector<std::string>& levels,
-                    std::size_t next) {
+                    std::size_t next, bool* unreadable) {
   if (next == levels.size()) return found;
-  for (const std::string& name : spellings(found, levels[next])) {
-    const std::string path = resolve(join(found, name), levels, next + 1);
-    if (!path.empty()) return path;
+  const std::string& level = levels[next];
+  if (exists_as_spelt(join(found, level))) {
+    const std::string path = resolve(join(found, level), levels, next + 1, unreadable);
+    if (!path.empty() || *unreadable) return path;
+  }
+  std::vector<std::string> others;
+  if (!other_spellings(found, level, &others)) {
+    *unreadable = true;
+    return "";
+  }
+  for (const std::string& name : others) {
+    const std::string path = resolve(join(found, name), levels, next + 1, unreadable);
+    if (!path.empty() || *unreadable) return path;
   }
   return "";
 }
@@ -71,13 +104,18 @@ bool is_executable_file(const std::string& path) {
 // The program `name` in `dir`, as it is spelt there: the first spelling of
 // "name.exe", then of "name", that is an executable file. With none that can
 // run, a "name.exe" all the same (an interpreter named by COMSPEC may know
-// how to start it); empty when there is neither.
+// how to start it); empty when there is neither, and when reading `dir`
+// fails and it holds no executable "name.exe" spelt so.
 std::string program_in(const std::string& dir, const std::string& name) {
-  const std::vector<std::string> with_extension = spellings(dir, name + ".exe");
+  // The exact spelling comes first whatever else the directory holds.
+  if (is_executable_file(join(dir, name + ".exe"))) return name + ".exe";
+  std::vector<std::string> with_extension;
+  std::vector<std::string> bare;
+  if (!spellings(dir, name + ".exe", &with_extension) || !spellings(dir, name, &bare)) return "";
   for (const std::string& spelling : with_extension)
     if (is_executable_file(join(dir, spelling))) return spelling;
-  for (const std::string& bare : spellings(dir, name))
-    if (is_executable_file(join(dir, bare))) return bare;
+  for (const std::string& spelling : bare)
+    if (is_executable_file(join(dir, spelling))) return spelling;
   return with_extension.empty() ? "" : with_extension.front();
 }
 
@@ -99,16 +137,43 @@ std::string quoted_for_shell(const std::string& path) {
 }
 
 // Starts `program` with two arguments and waits for it; false when it could
-// not be started.
+// not be started. The child reports a failed exec through a pipe that a
+// successful exec closes: posix_spawn() may report that failure only as the
+// child's status 127, and does so at once only on some C libraries (not,
+// for one, under qemu-user), and status 127 is also a program's own.
 bool spawn_and_wait(const char* program, const char* first, const char* second) {
   char* const argv[] = {const_cast<char*>(program), const_cast<char*>(first),
                         const_cast<char*>(second), nullptr};
-  pid_t child;
-  if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+  int report[2];
+  if (pipe(report) != 0) return false;
+  if (fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    execve(program, argv, environ);
+    const int error = errno;
+    while (write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  close(report[1]);
+  int error = 0;
+  ssize_t got = 0;
+  if (child > 0)
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+  close(report[0]);
+  if (child < 0) return false;
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  // The pipe closed with nothing in it: the exec succeeded. A failed read
+  // counts as a start too, so that the command is never run twice.
+  return got <= 0;
 }
 
 // The command line that runs `program` with `arguments`, its standard
@@ -166,7 +231,8 @@ std::string through_links(const std::string& path) {
 
 std::string find_path(const std::string& path) {
   const std::vector<std::string> levels = path_levels(path);
-  return levels.empty() ? "" : resolve("", levels, 0);
+  bool unreadable = false;
+  return levels.empty() ? "" : resolve("", levels, 0, &unreadable);
 }
 
 std::string executable_path(const char* argv0) {

@@ -6,7 +6,10 @@
 namespace host {
 
 // DOS file names ignore letter case: the exact open has found any match.
-std::string other_case(const std::string&) { return ""; }
+bool other_case(const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 std::string temporary_path(const std::string& path) {
   const std::size_t level = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
@@ -15,7 +18,10 @@ std::string temporary_path(const std::string& path) {
 }
 
 // The file system finds a directory by any letter case of its name.
-std::string existing_directory(const std::string&, const std::string&) { return ""; }
+bool existing_directory(const std::string&, const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 bool make_directory(const std::string& path, bool* created) {
   *created = false;

@@ -9,12 +9,18 @@
 namespace host {
 
 // Windows file names ignore letter case: the exact open has found any match.
-std::string other_case(const std::string&) { return ""; }
+bool other_case(const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
 // The file system finds a directory by any letter case of its name.
-std::string existing_directory(const std::string&, const std::string&) { return ""; }
+bool existing_directory(const std::string&, const std::string&, std::string* found) {
+  found->clear();
+  return true;
+}
 
 bool make_directory(const std::string& path, bool* created) {
   *created = false;

@@ -41,6 +41,13 @@ int refuse(const std::string& message) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The directory that holds `path`: "." for a bare name.
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
 // Owns an open stream and closes it when it goes.
 class File {
  public:
@@ -109,7 +116,8 @@ int open_pack(const std::string& given, File* pack, std::string* name) {
     return 0;
   }
   if (errno != ENOENT) return refuse("cannot open " + quoted(given));
-  *name = host::other_case(given);
+  if (!host::other_case(given, name))
+    return refuse("cannot read directory " + quoted(directory_of(given)));
   if (name->empty()) return refuse("cannot find " + quoted(given));
   pack->reset(std::fopen(name->c_str(), "rb"));
   if (!pack->get()) return refuse("cannot open " + quoted(*name));
@@ -166,27 +174,37 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   return 0;
 }
 
+// How the walk to a member's file ended: every directory found or made, or
+// stopped at one that could not be read or made.
+enum class Parents { READY, UNREADABLE, NOT_MADE };
+
 // Finds each directory leading to `path`, level by level. An existing
 // directory whose name differs from a level only in letter case is taken as
 // it is (a game copied from a CD holds MAPS/); a level with no such
 // directory stays as `path` spells it, and with `created` given it is made
-// and recorded there (outermost first; `failed` names one that could not
-// be). Sets `on_disk` to `path` with its directories so taken.
-bool make_parents(const std::string& path, std::string* on_disk, std::vector<std::string>* created,
-                  std::string* failed) {
+// and recorded there (outermost first). Sets `on_disk` to `path` with its
+// directories so taken. A directory that has to be read for another
+// spelling and cannot be stops the walk, as one that cannot be made does;
+// `failed` names it.
+Parents make_parents(const std::string& path, std::string* on_disk,
+                     std::vector<std::string>* created, std::string* failed) {
   std::string parent;
   std::size_t start = 0;
   for (std::size_t slash = path.find('/'); slash != std::string::npos;
        slash = path.find('/', start)) {
     const std::string level = path.substr(start, slash - start);
-    const std::string existing = host::existing_directory(parent, level);
+    std::string existing;
+    if (!host::existing_directory(parent, level, &existing)) {
+      *failed = parent.empty() ? "." : parent;
+      return Parents::UNREADABLE;
+    }
     const std::string dir =
         (parent.empty() ? "" : parent + "/") + (existing.empty() ? level : existing);
     if (existing.empty() && created) {
       bool made = false;
       if (!host::make_directory(dir, &made)) {
         *failed = dir;
-        return false;
+        return Parents::NOT_MADE;
       }
       if (made) created->push_back(dir);
     }
@@ -194,22 +212,24 @@ bool make_parents(const std::string& path, std::string* on_disk, std::vector<std
     start = slash + 1;
   }
   *on_disk = (parent.empty() ? "" : parent + "/") + path.substr(start);
-  return true;
+  return Parents::READY;
 }
 
 // The file that extracting `path` writes, found without making anything:
-// below a directory that does not exist yet no file is found.
-std::string file_on_disk(const std::string& path) {
-  std::string on_disk;
-  make_parents(path, &on_disk, nullptr, nullptr);
-  return on_disk;
+// below a directory that does not exist yet no file is found. False when a
+// directory on the way cannot be read; `failed` names it.
+bool file_on_disk(const std::string& path, std::string* on_disk, std::string* failed) {
+  return make_parents(path, on_disk, nullptr, failed) == Parents::READY;
 }
 
 // Refuses a member whose file, or the temporary file it is first written
 // to, is the pack itself: writing there would empty the pack or rename
 // another file over it.
 int refuse_own_pack(std::FILE* pack, const std::string& path) {
-  const std::string target = file_on_disk(path);
+  std::string target;
+  std::string unreadable;
+  if (!file_on_disk(path, &target, &unreadable))
+    return refuse("cannot read directory " + quoted(unreadable));
   if (platform::is_same_file(pack, target.c_str()))
     return refuse("refused " + quoted(path) + ": it is the archive itself");
   const std::string temporary = host::temporary_path(target);
@@ -250,9 +270,12 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
   std::vector<std::string> created;
   std::string failed_dir;
   std::string on_disk;
-  if (!make_parents(path, &on_disk, &created, &failed_dir)) {
+  const Parents parents = make_parents(path, &on_disk, &created, &failed_dir);
+  if (parents != Parents::READY) {
     remove_directories(created);
-    return refuse("cannot create directory " + quoted(failed_dir));
+    return refuse((parents == Parents::UNREADABLE ? "cannot read directory "
+                                                  : "cannot create directory ") +
+                  quoted(failed_dir));
   }
 
   const std::string temporary = host::temporary_path(on_disk);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,6 +136,40 @@ TEST(LumpgrabExtracts, WritesEachMemberUnderThePathAskedFor) {
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
+}
+
+// A pack over 2 GiB (sparse, so that it costs no disk), its member just
+// below the 2 GiB mark: its size needs a 64-bit file offset, which a 32-bit
+// build has only with large-file support. The pack is checked apart, so
+// that the snapshot does not read it.
+TEST_F(Lumpgrab, ExtractsFromAPackOverTwoGiB) {
+  const std::string map = data(90, 1);
+  const std::int32_t map_at = INT32_MAX - 99;
+  const std::string head = fx::pack_header("PACK", fx::kPackHeaderSize, fx::kPackEntrySize) +
+                           fx::pack_entry("maps/e1m1.bsp", map_at, 90);
+  const off_t pack_size = (off_t{1} << 31) + 4096;
+  {
+    std::ofstream pack(at("PAK0.PAK"), std::ios::binary);
+    pack << head;
+    pack.seekp(map_at);
+    pack << map;
+  }
+  ASSERT_EQ(truncate(at("PAK0.PAK").c_str(), pack_size), 0);
+
+  const fx::RunResult r = grab({"PAK0.PAK", "-e", "maps/e1m1.bsp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Extracted 'maps/e1m1.bsp' (90 bytes)\n");
+  EXPECT_EQ(r.err, "");
+
+  struct stat st;
+  ASSERT_EQ(stat(at("PAK0.PAK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, pack_size);
+  std::string start(head.size(), '\0');
+  std::ifstream(at("PAK0.PAK"), std::ios::binary)
+      .read(&start[0], static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  std::remove(at("PAK0.PAK").c_str());
+  EXPECT_EQ(files(), (Files{{"id1", "<dir>"}, {"id1/maps", "<dir>"}, {"id1/maps/e1m1.bsp", map}}));
 }
 
 // A game directory copied from a CD: upper-case directories and maps, and a
@@ -507,6 +543,58 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(files(), expected);
+  }
+}
+
+// A directory read that fails is no end of the directory: the names read
+// until then might miss a spelling that comes first, so lumpgrab refuses,
+// naming the directory, wherever it would have to read one, and before it
+// makes anything. A name spelt exactly needs no directory read. The
+// preloaded library fails every directory stream at its end.
+TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::string pack = fx::make_pack({{"maps/e1m8.bsp", "map"}, {"maps/sub/x.bsp", "deep"}});
+  struct Case {
+    const char* what;
+    Files before;  // besides the pack
+    std::string pack_file, pack_arg, member;
+    std::string err;  // empty: the member is extracted into `written`
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"every name spelt as on disk", {{"id1/maps/a", ""}}, "PAK0.PAK", "PAK0.PAK",
+       "maps/e1m8.bsp", "", "id1/maps/e1m8.bsp"},
+      {"a directory to be made", {}, "PAK0.PAK", "PAK0.PAK", "maps/e1m8.bsp",
+       "lumpgrab: cannot read directory '.'\n", ""},
+      {"a directory in another case", {{"id1/MAPS/a", ""}}, "PAK0.PAK", "PAK0.PAK",
+       "maps/e1m8.bsp", "lumpgrab: cannot read directory '.'\n", ""},
+      {"one level down", {{"id1/maps/SUB/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/sub/x.bsp",
+       "lumpgrab: cannot read directory 'maps'\n", ""},
+      {"the pack in another case", {}, "pak0.pak", "PAK0.PAK", "maps/e1m8.bsp",
+       "lumpgrab: cannot read directory '.'\n", ""},
+      {"the pack in another case in a directory", {}, "quake/pak0.pak", "quake/PAK0.PAK",
+       "maps/e1m8.bsp", "lumpgrab: cannot read directory 'quake'\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    Files expected = c.before;
+    expected["id1/" + c.pack_file] = pack;
+    for (const auto& [path, contents] : expected) fx::write_file(dir / path, contents);
+    if (!c.written.empty()) expected[c.written] = "map";
+
+    const fx::RunResult r =
+        fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
+                {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
+    EXPECT_EQ(r.err, c.err);
+    std::map<std::string, std::string> entries(expected.begin(), expected.end());
+    for (const auto& [path, contents] : expected)
+      for (std::size_t slash = path.find('/'); slash != std::string::npos;
+           slash = path.find('/', slash + 1))
+        entries[path.substr(0, slash)] = "<dir>";
+    EXPECT_EQ(fx::snapshot(dir.path()), entries);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "fixture_pack.h"
 #include "texglean_support.h"
 
@@ -548,6 +550,55 @@ TEST(TexgleanAcquire, DirectoryNamedNullStays) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.out, tg::run_output(maps));
       expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    }
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
+  }
+}
+
+// A directory read that fails is no end of the directory: the names read
+// until then might miss a spelling that comes first, so a name spelt
+// otherwise than on disk is not found at all, and the run ends with the
+// status of a name that is not there. A name spelt exactly needs no
+// directory read. The preloaded library fails every directory stream at its
+// end, in texglean and in the unpacker, which says what it could not read.
+TEST(TexgleanAcquire, UnreadableDirectoryFindsNoOtherSpelling) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::string not_extracted =
+      "\nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n";
+  struct Case {
+    const char* what;
+    const char* pack;
+    const char* maps;  // where the loose maps stand; nullptr: only in the pack
+    int status;
+    std::string err;
+  } cases[] = {
+      {"every name spelt as on disk", "PAK0.PAK", "maps/e1m%d.bsp", 0, ""},
+      {"the pack in lower case", "pak0.pak", "maps/e1m%d.bsp", 3, ""},
+      {"the maps in MAPS/", "PAK0.PAK", "MAPS/E1M%d.BSP", 1,
+       "lumpgrab: cannot read directory '.'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    const auto maps = write_packed_id1(dir, c.pack);
+    for (int n = 1; n <= 8; ++n) {
+      char path[32];
+      std::snprintf(path, sizeof path, c.maps, n);
+      fx::write_file(dir / path, maps[n - 1].bytes);
+    }
+    fx::write_file(dir / "lumpgrab.exe", fx::read_file(fx::tool("lumpgrab")), true);
+    Files expected = fx::snapshot(dir.path());
+
+    const fx::RunResult r = tg::run_texglean(dir, {}, {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, tg::run_output(maps));
+      expected["QUAKETEX.WAD"] = tg::expected_wad(maps);
+    } else if (c.status == 3) {
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + tg::kRefusal);
+    } else {
+      EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(1) + not_extracted);
     }
     EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }

@@ -253,7 +253,12 @@ TEST(TexgleanWriterFailure, ExecutableWithoutItsPalette) {
     fx::TempDir bin, dir;
     const std::string exe = bin / (fx::windows() ? "texglean.exe" : "texglean");
     if (c.bytes.empty()) {
-      const std::string strip = fx::windows() ? "x86_64-w64-mingw32-strip" : "strip";
+      // The strip of the programs' own toolchain: the host's cannot read
+      // another CPU's executable.
+      const char* target_strip = std::getenv("GLEANERY_TARGET_STRIP");
+      const std::string strip = target_strip && *target_strip ? target_strip
+                                : fx::windows()               ? "x86_64-w64-mingw32-strip"
+                                                              : "strip";
       const std::string copy = bin / "unstripped";
       fx::write_file(copy, built);
       const fx::RunResult stripped = fx::run(bin.path(), {strip, "-o", exe, copy});
