@@ -41,6 +41,8 @@ std::string other_case(const std::string& path) {
   return best.empty() ? "" : prefix + best;
 }
 
+std::string path_refusal(const std::string&) { return ""; }
+
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
 std::string existing_directory(const std::string& parent, const std::string& name) {

@@ -11,6 +11,8 @@ namespace host {
 // Windows file names ignore letter case: the exact open has found any match.
 std::string other_case(const std::string&) { return ""; }
 
+std::string path_refusal(const std::string&) { return ""; }
+
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
 // The file system finds a directory by any letter case of its name.

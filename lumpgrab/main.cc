@@ -98,6 +98,22 @@ bool stays_below(const std::string& path) {
   }
 }
 
+// Refuses a path of which a level would reach a file or directory under
+// another name (platform::is_alias): a short name on Windows, a name that
+// DOS cuts to 8.3. Asked before anything is created, of each level in turn.
+int refuse_alias(const std::string& path) {
+  for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
+    const std::string leading = path.substr(0, end);
+    if (platform::is_alias(leading.c_str())) {
+      const std::size_t slash = leading.rfind('/');
+      const std::string level = slash == std::string::npos ? leading : leading.substr(slash + 1);
+      return refuse("refused " + quoted(path) + ": " + quoted(level) + " would reach a " +
+                    (end == std::string::npos ? "file" : "directory") + " of another name");
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
 // Opens the pack by the name given, or else by the name on disk that
 // differs from it only in the letter case of its last level. An exact name
 // that exists but cannot be opened is not passed over for another.
@@ -257,6 +273,15 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 
   const std::string temporary = host::temporary_path(on_disk);
   File out(std::fopen(temporary.c_str(), "wb"));
+  // A name that a DOS driver took for its device opened that device, not a
+  // file (the temporary shares the member's name before its extension):
+  // refused as the fixed device names are, and nothing is written to it.
+  if (out.get() && platform::is_device(out.get())) {
+    out.reset(nullptr);
+    remove_directories(created);
+    return refuse("refused " + quoted(path) + ": " + quoted(path.substr(path.rfind('/') + 1)) +
+                  " names a device");
+  }
   CopyResult result = CopyResult::WRITE_FAILED;
   if (out.get()) {
     result = copy_and_close(pack, &out, member.size);
@@ -282,8 +307,11 @@ int main(int argc, char** argv) {
   }
   const std::string pack_arg = argv[1];
   const std::string path = argv[3];
+  if (const std::string reason = host::path_refusal(path); !reason.empty())
+    return refuse("refused " + quoted(path) + ": " + reason);
   if (!stays_below(path))
     return refuse("refused " + quoted(path) + ": it must stay below the current directory");
+  if (int status = refuse_alias(path)) return status;
 
   File pack;
   std::string pack_name;
