@@ -311,7 +311,6 @@ int main(int argc, char** argv) {
     return refuse("refused " + quoted(path) + ": " + reason);
   if (!stays_below(path))
     return refuse("refused " + quoted(path) + ": it must stay below the current directory");
-  if (int status = refuse_alias(path)) return status;
 
   File pack;
   std::string pack_name;
@@ -322,6 +321,7 @@ int main(int argc, char** argv) {
   if (int status = find_member(pack.get(), pack_name, path, &member, &found)) return status;
   if (!found) return refuse("no member " + quoted(path) + " in " + quoted(pack_name));
   if (int status = refuse_own_pack(pack.get(), path)) return status;
+  if (int status = refuse_alias(path)) return status;
 
   if (int status = write_member(pack.get(), pack_name, member, path)) return status;
   std::printf("Extracted %s (%ld bytes)\n", quoted(path).c_str(), static_cast<long>(member.size));

@@ -279,8 +279,7 @@ TEST(DosLumpgrab, RefusesThePackItself) {
       {"in a directory", {{"PAKS/SELF.PAK", pack}}, "lumpgrab",
        {"paks/self.pak", "-e", "Paks/Self.Pak"}},
       {"the temporary file", {{"E1M1.$$$", pack}}, "lumpgrab", {"E1M1.$$$", "-e", "e1m1.bsp"}},
-      // DOS would cut the name to eight letters and an extension of three,
-      // to the pack's name: refused as a name that DOS changes.
+      // DOS cuts a name to eight letters and an extension of three.
       {"a name that DOS cuts to the pack's", {{"SELFPACK.PAK", pack}}, "lumpgrab",
        {"SELFPACK.PAK", "-e", "selfpack.pakage"}},
   };
@@ -288,8 +287,7 @@ TEST(DosLumpgrab, RefusesThePackItself) {
       "lumpgrab: refused 'self.pak': it is the archive itself\n",
       "lumpgrab: refused 'Paks/Self.Pak': it is the archive itself\n",
       "lumpgrab: refused 'e1m1.bsp': its temporary file 'e1m1.$$$' is the archive\n",
-      "lumpgrab: refused 'selfpack.pakage': 'selfpack.pakage' would reach a file of another "
-      "name\n"};
+      "lumpgrab: refused 'selfpack.pakage': it is the archive itself\n"};
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
