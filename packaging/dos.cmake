@@ -1,7 +1,9 @@
 # The DOS zip, made by CPack in the DOS tree: the three programs, README.TXT,
-# the manuals as plain text in 8.3 names and the licences, all of them text
-# with CR LF line ends, in one folder. The programs are linked with newlib,
-# so its licence notices go beside the project's licence (NEWLIB.TXT).
+# the manuals as plain text and the licences, all of them plain ASCII text
+# with CR LF line ends, in one folder, GLEANERY: every name in it is an 8.3
+# name, which DOS shows and reaches as it is. The programs are linked with
+# newlib, so its licence notices go beside the project's licence
+# (NEWLIB.TXT).
 find_program(MANDOC mandoc REQUIRED)
 set(dos_docs ${CMAKE_CURRENT_BINARY_DIR}/dos-docs)
 file(MAKE_DIRECTORY ${dos_docs})
@@ -36,5 +38,8 @@ set(CPACK_PACKAGE_NAME gleanery)
 set(CPACK_PACKAGE_VENDOR "the Gleanery developers")
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME gleanery-${PROJECT_VERSION}-dos)
+# The folder is not named after the zip, which is no 8.3 name.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /GLEANERY)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 include(CPack)
