@@ -8,6 +8,7 @@
 
 #include "dos.h"
 #include "host.h"
+#include "platform.h"
 
 namespace host {
 
@@ -27,10 +28,23 @@ std::string directory_of(const std::string& path) {
   return end == std::string::npos ? "" : path.substr(0, end + 1);
 }
 
-// Runs the interpreter with "/c" and the command line; false when it could
-// not be started.
+// True when `path` names a program that DOS can start: an existing file
+// with the extension .COM or .EXE, in any letter case. DOS's EXEC runs any
+// other file too, as a .COM image, and a batch file or a pack run so never
+// returns.
+bool is_program(const std::string& path) {
+  const std::size_t level = path.find_last_of("\\/:");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (level != std::string::npos && dot < level)) return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = platform::fold_case(c);
+  return (extension == ".com" || extension == ".exe") && is_file(path);
+}
+
+// Runs the interpreter with "/c" and the command line; false when it is no
+// program or could not be started.
 bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
-  return is_file(interpreter) &&
+  return is_program(interpreter) &&
          dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str()) >= 0;
 }
 
@@ -60,8 +74,8 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
   return {beside, beside};
 }
 
-// The interpreter is COMSPEC, else COMMAND.COM in the current directory,
-// else the first on the PATH, as DOS looks for it.
+// The interpreter is COMSPEC when it names a program, else COMMAND.COM in
+// the current directory, else the first on the PATH, as DOS looks for it.
 void run_command(const Program& program, const std::vector<std::string>& arguments,
                  const std::string& output) {
   std::fflush(nullptr);

@@ -16,17 +16,26 @@ constexpr std::size_t COPY_BLOCK_SIZE = 512;
 constexpr std::size_t BLOCKS_PER_READ = host::COPY_BLOCKS_PER_READ;
 
 // Creates or empties the output file, refusing names that cannot be a file
-// here (a Windows device name among them: its bytes would go to the device)
-// and the archive itself, which would be emptied before it is read.
+// here (a device name among them: its bytes would go to the device), names
+// that would reach a file of another name (a short name on Windows, one
+// that DOS cuts to 8.3), and the archive itself, which would be emptied
+// before it is read.
 std::FILE* open_output_file(std::FILE* archive, const char* output_name) {
   const bool names_a_file = output_name[0] != '\0' && std::strcmp(output_name, ".") != 0 &&
                             std::strcmp(output_name, "..") != 0 &&
-                            !platform::is_device_name(output_name);
+                            !platform::is_device_name(output_name) &&
+                            !platform::is_alias(output_name);
   if (!names_a_file || platform::is_same_file(archive, output_name))
     report_error(ERROR_CANNOT_OPEN, output_name);
 
   std::FILE* output = std::fopen(output_name, "wb");
   if (!output) report_error(ERROR_CANNOT_OPEN, output_name);
+  // A name that a DOS driver took for its device opened that device, not a
+  // file: refused as the fixed device names are.
+  if (platform::is_device(output)) {
+    std::fclose(output);
+    report_error(ERROR_CANNOT_OPEN, output_name);
+  }
   // Unbuffered: every write is a whole read of blocks or the last part
   // block, which a buffer would only copy once more.
   std::setvbuf(output, nullptr, _IONBF, 0);

@@ -105,6 +105,22 @@ bool stays_below(const std::string& path) {
   }
 }
 
+// Refuses a path of which a level would reach a file or directory under
+// another name (platform::is_alias): a short name on Windows, a name that
+// DOS cuts to 8.3. Asked before anything is created, of each level in turn.
+int refuse_alias(const std::string& path) {
+  for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
+    const std::string leading = path.substr(0, end);
+    if (platform::is_alias(leading.c_str())) {
+      const std::size_t slash = leading.rfind('/');
+      const std::string level = slash == std::string::npos ? leading : leading.substr(slash + 1);
+      return refuse("refused " + quoted(path) + ": " + quoted(level) + " would reach a " +
+                    (end == std::string::npos ? "file" : "directory") + " of another name");
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
 // Opens the pack by the name given, or else by the name on disk that
 // differs from it only in the letter case of its last level. An exact name
 // that exists but cannot be opened is not passed over for another.
@@ -280,6 +296,15 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 
   const std::string temporary = host::temporary_path(on_disk);
   File out(std::fopen(temporary.c_str(), "wb"));
+  // A name that a DOS driver took for its device opened that device, not a
+  // file (the temporary shares the member's name before its extension):
+  // refused as the fixed device names are, and nothing is written to it.
+  if (out.get() && platform::is_device(out.get())) {
+    out.reset(nullptr);
+    remove_directories(created);
+    return refuse("refused " + quoted(path) + ": " + quoted(path.substr(path.rfind('/') + 1)) +
+                  " names a device");
+  }
   CopyResult result = CopyResult::WRITE_FAILED;
   if (out.get()) {
     result = copy_and_close(pack, &out, member.size);
@@ -305,6 +330,8 @@ int main(int argc, char** argv) {
   }
   const std::string pack_arg = argv[1];
   const std::string path = argv[3];
+  if (const std::string reason = host::path_refusal(path); !reason.empty())
+    return refuse("refused " + quoted(path) + ": " + reason);
   if (!stays_below(path))
     return refuse("refused " + quoted(path) + ": it must stay below the current directory");
 
@@ -317,6 +344,7 @@ int main(int argc, char** argv) {
   if (int status = find_member(pack.get(), pack_name, path, &member, &found)) return status;
   if (!found) return refuse("no member " + quoted(path) + " in " + quoted(pack_name));
   if (int status = refuse_own_pack(pack.get(), path)) return status;
+  if (int status = refuse_alias(path)) return status;
 
   if (int status = write_member(pack.get(), pack_name, member, path)) return status;
   std::printf("Extracted %s (%ld bytes)\n", quoted(path).c_str(), static_cast<long>(member.size));

@@ -1,7 +1,9 @@
 # The DOS zip, made by CPack in the DOS tree: the three programs, README.TXT,
-# the manuals as plain text in 8.3 names and the licences, all of them text
-# with CR LF line ends, in one folder. The programs are linked with newlib,
-# so its licence notices go beside the project's licence (NEWLIB.TXT).
+# the manuals as plain text and the licences, all of them plain ASCII text
+# with CR LF line ends, in one folder, GLEANERY: every name in it is an 8.3
+# name, which DOS shows and reaches as it is. The programs are linked with
+# newlib, so its licence notices go beside the project's licence
+# (NEWLIB.TXT).
 include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
 find_program(MANDOC mandoc REQUIRED)
 set(dos_docs ${CMAKE_CURRENT_BINARY_DIR}/dos-docs)
@@ -32,4 +34,7 @@ install(FILES ${dos_docs}/README.TXT ${dos_docs}/LICENSE.TXT ${texts} DESTINATIO
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME gleanery-${PROJECT_VERSION}-dos)
+# The folder is not named after the zip, which is no 8.3 name.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /GLEANERY)
 include(CPack)

@@ -26,6 +26,24 @@ bool names_device(const char* stem, std::size_t length, const char* device) {
   return i == length && device[i] == '\0';
 }
 
+// The characters besides ASCII letters and digits that DOS keeps in a name
+// as they are written.
+constexpr char NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
+
+bool keeps_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr(NAME_PUNCTUATION, c) != nullptr);
+}
+
+// True when the `length` bytes at `part` are 1 to `most` characters that
+// DOS keeps.
+bool is_name_part(const char* part, std::size_t length, std::size_t most) {
+  if (length == 0 || length > most) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (!keeps_character(part[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 void guard_standard_descriptors() {}
@@ -58,5 +76,21 @@ bool is_device_name(const char* name) {
     if (names_device(name, length, device)) return true;
   return false;
 }
+
+// DOS fits every name it is handed into 8.3 form, cutting or rejecting
+// what does not fit: only a name already in that form is kept as written.
+bool is_alias(const char* path) {
+  const char* level = path;
+  for (const char* at = path; *at != '\0'; ++at)
+    if (*at == '/' || *at == '\\') level = at + 1;
+  if (std::strcmp(level, ".") == 0 || std::strcmp(level, "..") == 0) return false;
+  const std::size_t base = std::strcspn(level, ".");
+  if (!is_name_part(level, base, 8)) return true;
+  if (level[base] == '\0') return false;
+  const char* extension = level + base + 1;
+  return !is_name_part(extension, std::strlen(extension), 3);
+}
+
+bool is_device(std::FILE* stream) { return dos::is_device(fileno(stream), nullptr); }
 
 }  // namespace platform

@@ -51,6 +51,28 @@ bool is_same_file(std::FILE* stream, const char* path);
 // are ordinary names.
 bool is_device_name(const char* name);
 
+// True when the last level of `path` (after its last '/', or on DOS and
+// Windows '\') would reach a file or directory under a name other than the
+// one written, so that writing to it could replace another file. On DOS
+// that is a name that DOS changes on its way to the disk, whether or not
+// such a file exists: a base name of more than 8 characters or none, an
+// extension of more than 3 or a dot with none after it, a second dot, or a
+// character that DOS does not keep in a name (only letters, digits and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~ count). On Windows it is a level that
+// names an existing file or directory whose own long name differs from it
+// ignoring letter case: a short 8.3 name such as LONG~TCD.BSP for
+// longfilename.bsp, or a name with the trailing dots or blanks that Windows
+// drops. On POSIX every name is its own. "." and ".." are never aliases.
+bool is_alias(const char* path);
+
+// True when `stream` is open on a character device rather than a file. On
+// DOS any name can open one that a driver installed (EMMXXXX0 with EMS,
+// a CD-ROM's MSCD001), beyond the fixed names of is_device_name(), so a
+// file just opened for writing is asked. False on POSIX and Windows, where
+// the programs reach a device only by the names is_device_name() knows or
+// by a link that the user made on purpose.
+bool is_device(std::FILE* stream);
+
 // ASCII letters in lower case, every other byte as it is: names compared as
 // MS-DOS compares them.
 inline char fold_case(char c) {

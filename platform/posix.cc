@@ -37,4 +37,8 @@ bool is_same_file(std::FILE* stream, const char* path) {
 
 bool is_device_name(const char*) { return false; }
 
+bool is_alias(const char*) { return false; }
+
+bool is_device(std::FILE*) { return false; }
+
 }  // namespace platform

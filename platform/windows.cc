@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 
@@ -60,6 +61,17 @@ bool names_device(const wchar_t* stem, int length, const wchar_t* device) {
     if (device[i] == L'#' ? !is_port_number(c) : c != device[i]) return false;
   }
   return i == length && device[i] == L'\0';
+}
+
+// `text` in the ANSI code page, as the file functions read names, in UTF-16;
+// empty when it cannot be converted.
+std::wstring wide(const char* text) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (size <= 1) return L"";
+  std::wstring out(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], size);
+  out.resize(static_cast<std::size_t>(size - 1));
+  return out;
 }
 
 }  // namespace
@@ -114,5 +126,28 @@ bool is_device_name(const char* name) {
     if (stem_length > 0 && names_device(stem, stem_length, device)) return true;
   return false;
 }
+
+// The directory entry that the path reaches holds the file's own long name;
+// a short name or a name that Windows trims leads to an entry of another
+// name. FindFirstFileW would read '*' and '?' as wildcards, and such a name
+// reaches no file of its own anyway: it cannot be created.
+bool is_alias(const char* path) {
+  const char* level = path;
+  for (const char* at = path; *at != '\0'; ++at)
+    if (*at == '/' || *at == '\\') level = at + 1;
+  if (*level == '\0' || std::strcmp(level, ".") == 0 || std::strcmp(level, "..") == 0 ||
+      std::strpbrk(level, "*?") != nullptr)
+    return false;
+  const std::wstring wide_path = wide(path);
+  const std::wstring wide_level = wide(level);
+  if (wide_path.empty() || wide_level.empty()) return false;
+  WIN32_FIND_DATAW entry;
+  const HANDLE found = FindFirstFileW(wide_path.c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  FindClose(found);
+  return CompareStringOrdinal(entry.cFileName, -1, wide_level.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+bool is_device(std::FILE*) { return false; }
 
 }  // namespace platform

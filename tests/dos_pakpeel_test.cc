@@ -262,7 +262,6 @@ TEST(DosLumpgrab, UnpacksAndRefusesAsOnLinux) {
       {"usage for another option", files, "lumpgrab", {"PAK0.PAK", "-x", "maps/e1m1.bsp"}},
       {"a path that leaves", files, "lumpgrab", {"PAK0.PAK", "-e", "../e1m1.bsp"}},
       {"a path from the root", files, "lumpgrab", {"PAK0.PAK", "-e", "/maps/e1m1.bsp"}},
-      {"a path with a backslash", files, "lumpgrab", {"PAK0.PAK", "-e", "maps\\e1m1.bsp"}},
       {"a path with a drive", files, "lumpgrab", {"PAK0.PAK", "-e", "C:e1m1.bsp"}},
       {"a path with an empty level", files, "lumpgrab", {"PAK0.PAK", "-e", "maps//e1m1.bsp"}},
       {"no pack", {}, "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m1.bsp"}},
@@ -325,27 +324,6 @@ TEST(DosLumpgrab, RefusesThePackItself) {
     EXPECT_EQ(dos[i].status, 1);
     EXPECT_EQ(fx::compare(cases[i].left, dos[i].files), "");
     EXPECT_EQ(dos[i].bare_line_ends, 0);
-  }
-}
-
-TEST(DosLumpgrab, RefusesDeviceNames) {
-  const std::map<std::string, std::string> files{
-      {"PAK0.PAK", fx::make_pack({{"nul/e1m1.bsp", "x"}, {"maps/con.bsp", "y"},
-                                  {"Clock$.dat", "z"}})}};
-  const std::vector<DosCase> cases{
-      {"a device as a directory", files, "lumpgrab", {"PAK0.PAK", "-e", "nul/e1m1.bsp"}},
-      {"a device as the file", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/con.bsp"}},
-      {"the clock", files, "lumpgrab", {"PAK0.PAK", "-e", "Clock$.dat"}},
-  };
-  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
-  ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    EXPECT_EQ(dos[i].out, "");
-    EXPECT_EQ(dos[i].err, "lumpgrab: refused '" + cases[i].args[2] +
-                              "': it must stay below the current directory\n");
-    EXPECT_EQ(dos[i].status, 1);
-    EXPECT_EQ(fx::compare(files, dos[i].files), "");
   }
 }
 

@@ -111,6 +111,28 @@ TEST(DosTexglean, BuildsTheWadAsOnLinux) {
   fx::expect_as_on_linux(cases);
 }
 
+// A COMSPEC that names no .COM or .EXE file counts as not set: DOS would run
+// a batch file or a pack as a program image, which never returns. The run
+// takes COMMAND.COM from the PATH and writes the WAD that Linux writes (the
+// paths are relative to the case's directory, where texglean runs).
+TEST(DosTexglean, PassesOverAComspecThatIsNoProgram) {
+  const std::vector<std::string> sample = sample_episode();
+  std::vector<DosCase> cases;
+  const struct {
+    const char* what;
+    const char* comspec;
+  } comspecs[] = {{"a batch file", "X.BAT"}, {"a pack", "PAK0.PAK"}, {"a directory", "MAPS"}};
+  for (const auto& named : comspecs) {
+    Files files = id1(sample, {1, 2});
+    files["X.BAT"] = "@ECHO OFF\r\nECHO a batch file\r\n";
+    DosCase c = texglean_case(std::string("a COMSPEC that names ") + named.what, files);
+    c.unpacker_here = true;
+    c.comspec = named.comspec;
+    cases.push_back(c);
+  }
+  fx::expect_as_on_linux(cases);
+}
+
 TEST(DosTexglean, StatusesAsOnLinux) {
   const std::vector<std::string> sample = sample_episode();
   std::vector<DosCase> cases;

@@ -143,6 +143,81 @@ TEST(WindowsDeviceNames, WithSuperscriptPortNumbersAreRefused) {
   }
 }
 
+// A member's name that reaches an existing file or directory of another long
+// name is refused before anything is created: a short name (Wine gives
+// longfilename.bsp the short name LONG~TCD.BSP and longdirectoryname
+// LONG~TX4; NTFS would give LONGFI~1.BSP), or a trailing dot or blank,
+// which Windows drops. Letter case does not count, and a short-looking name
+// that reaches nothing is a file of its own.
+TEST(WindowsAliases, AreRefusedBeforeAnythingIsCreated) {
+  if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
+  const std::string pack = fx::make_pack({{"LONG~TCD.BSP", "member 1"},
+                                          {"maps/LONG~TCD.BSP", "member 2"},
+                                          {"LONG~TX4/e1m1.bsp", "member 3"},
+                                          {"e1m1.bsp.", "member 4"},
+                                          {"e1m1.bsp ", "member 5"},
+                                          {"LongFileName.bsp", "member 6"}});
+  const std::map<std::string, std::string> game{{"x.pak", pack},
+                                                {"longfilename.bsp", "the user's file"},
+                                                {"e1m1.bsp", "the user's map"},
+                                                {"maps/longfilename.bsp", "the user's map"},
+                                                {"longdirectoryname/e1m1.bsp", "the user's map"}};
+  struct Case {
+    std::string what;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> changed;  // files written, over `files`
+  };
+  const std::string pakpeel = "PAKPEEL 1.01.\n";
+  const std::vector<Case> cases{
+      {"pakpeel a short name", game, {"pakpeel", "-xLONG~TCD.BSP", "x.pak"}, 1, pakpeel,
+       "Cannot open packfile 'LONG~TCD.BSP'!\n", {}},
+      {"pakpeel a trailing dot", game, {"pakpeel", "-xe1m1.bsp.", "x.pak"}, 1, pakpeel,
+       "Cannot open packfile 'e1m1.bsp.'!\n", {}},
+      {"pakpeel a trailing blank", game, {"pakpeel", "-xe1m1.bsp ", "x.pak"}, 1, pakpeel,
+       "Cannot open packfile 'e1m1.bsp '!\n", {}},
+      {"lumpgrab a short name", game, {"lumpgrab", "x.pak", "-e", "maps/LONG~TCD.BSP"}, 1, "",
+       "lumpgrab: refused 'maps/LONG~TCD.BSP': 'LONG~TCD.BSP' would reach a file of another "
+       "name\n",
+       {}},
+      {"lumpgrab a short directory name", game, {"lumpgrab", "x.pak", "-e", "LONG~TX4/e1m1.bsp"},
+       1, "",
+       "lumpgrab: refused 'LONG~TX4/e1m1.bsp': 'LONG~TX4' would reach a directory of another "
+       "name\n",
+       {}},
+      {"pakpeel the long name in other letters", game, {"pakpeel", "-xLongFileName.bsp", "x.pak"},
+       0, pakpeel + "File 'LongFileName.bsp' extracted to 'LongFileName.bsp'\n", "",
+       {{"longfilename.bsp", "member 6"}}},
+      {"pakpeel a short-looking name of no file", {{"x.pak", pack}},
+       {"pakpeel", "-xLONG~TCD.BSP", "x.pak"}, 0,
+       pakpeel + "File 'LONG~TCD.BSP' extracted to 'LONG~TCD.BSP'\n", "",
+       {{"LONG~TCD.BSP", "member 1"}}},
+      {"lumpgrab a short-looking name of no file", {{"x.pak", pack}},
+       {"lumpgrab", "x.pak", "-e", "maps/LONG~TCD.BSP"}, 0,
+       "Extracted 'maps/LONG~TCD.BSP' (8 bytes)\n", "",
+       {{"maps", "<dir>"}, {"maps/LONG~TCD.BSP", "member 2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    for (const auto& [path, contents] : c.files) fx::write_file(dir / path, contents);
+    std::vector<std::string> argv{fx::tool(c.args[0])};
+    argv.insert(argv.end(), c.args.begin() + 1, c.args.end());
+    const fx::RunResult r = fx::run(dir.path(), argv);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    std::map<std::string, std::string> expected = c.files;
+    for (const auto& [path, contents] : c.files)
+      if (path.find('/') != std::string::npos) expected[path.substr(0, path.find('/'))] = "<dir>";
+    for (const auto& [path, contents] : c.changed) expected[path] = contents;
+    EXPECT_EQ(fx::snapshot(dir.path()), expected);
+  }
+}
+
 // Runs the Windows pakpeel in `dir` through /bin/sh, where `script` runs
 // "$@" (the runner, the program and `args`) with its output redirected.
 // The output arrives as the program wrote it, line ends "\r\n".

@@ -139,7 +139,7 @@ std::string dos_program(const std::string& program) {
   return "";
 }
 
-std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
+std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems) {
   TempDir home;
   TempDir drive;
   copy_program(dos_program("run"), drive / "RUN.EXE");
@@ -196,7 +196,9 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
   }
   batch += "CD \\\r\n";
   write_file(drive / "TESTS.BAT", batch);
-  write_file(home / "dosbox.conf", DOSBOX_CONFIG);
+  std::string config = DOSBOX_CONFIG;
+  if (ems) config.replace(config.find("ems=false"), 9, "ems=true");
+  write_file(home / "dosbox.conf", config);
 
   const RunResult dosbox =
       run(home.path(),

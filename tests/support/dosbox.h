@@ -61,8 +61,9 @@ std::string dos_program(const std::string& program);
 // Runs every case in one DOSBox start, each in a fresh directory of its
 // own with the three programs on drive C:, through the DOS-side runner, and
 // returns their results in order. A DOSBox that does not end within the
-// time limit fails the test.
-std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases);
+// time limit fails the test. With `ems` DOSBox provides expanded memory,
+// and with it the driver's device EMMXXXX0.
+std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems = false);
 
 // The same case run by the Linux program in a fresh directory, its files
 // by path in upper case.
