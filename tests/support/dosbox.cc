@@ -14,10 +14,13 @@ namespace {
 // fail the run, not hold it.
 constexpr int DOSBOX_TIME_LIMIT_SECONDS = 240;
 
+// The normal core emulating a 386 refuses what a 386 lacks (bswap, cmov,
+// cpuid...) as an invalid opcode, so that an instruction beyond the 386
+// in the programs fails the tests; the dynamic core would run it.
 const char DOSBOX_CONFIG[] =
     "[sdl]\nfullscreen=false\noutput=surface\n"
     "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-    "[cpu]\ncore=dynamic\ncputype=auto\ncycles=fixed 200000\n"
+    "[cpu]\ncore=normal\ncputype=386_slow\ncycles=fixed 200000\n"
     "[mixer]\nnosound=true\n"
     "[speaker]\npcspeaker=false\ntandy=off\n"
     "[dos]\nxms=true\nems=false\numb=true\n";
