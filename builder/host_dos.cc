@@ -64,7 +64,7 @@ bool seek_to(std::FILE* stream, std::int64_t position) {
          std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-// DOS opens the standard handles for every program.
+// The runtime's start-up has opened NUL on any standard handle left closed.
 void guard_standard_descriptors() {}
 
 // DOS runs only programs with an extension: "lumpgrab.exe" counts, in any

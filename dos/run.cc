@@ -1,7 +1,7 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]
+//   RUN [/R | /C] [/0 | /1 | /2] BASE PROGRAM.EXE [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
@@ -9,7 +9,9 @@
 // empty and handle 1 is open on it for reading only, so that every write
 // to standard output fails. With /C, handle 1 stays the console: the screen
 // is cleared first, and BASE.OUT gets what it shows afterwards, a line per
-// row up to the last that holds text, with trailing blanks cut.
+// row up to the last that holds text, with trailing blanks cut. With /0, /1
+// or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
+// then stays empty).
 #include <cstdio>
 #include <string>
 
@@ -98,14 +100,16 @@ void close_handle(int handle) {
 int main(int argc, char** argv) {
   bool unwritable_output = false;
   bool console_output = false;
+  int closed = -1;
   int first = 1;
   for (; first < argc && argv[first][0] == '/'; ++first) {
     const std::string option = argv[first];
     unwritable_output = unwritable_output || option == "/R";
     console_output = console_output || option == "/C";
+    if (option.size() == 2 && option[1] >= '0' && option[1] <= '2') closed = option[1] - '0';
   }
   if (argc < first + 2 || (unwritable_output && console_output)) {
-    std::fputs("usage: RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
+    std::fputs("usage: RUN [/R | /C] [/0 | /1 | /2] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
     return 1;
   }
   const std::string base = argv[first];
@@ -124,17 +128,21 @@ int main(int argc, char** argv) {
     std::fputs("RUN: cannot create the output files\n", stderr);
     return 1;
   }
+  const int saved_in = duplicate(0);
   const int saved_out = duplicate(1);
   const int saved_err = duplicate(2);
   if (!console_output) force_duplicate(out, 1);
   force_duplicate(err, 2);
   close_handle(err);
   if (console_output) clear_screen();
+  if (closed >= 0) close_handle(closed);
 
   const int status = dos::run_program(program, tail.c_str());
 
+  force_duplicate(saved_in, 0);
   force_duplicate(saved_out, 1);
   force_duplicate(saved_err, 2);
+  close_handle(saved_in);
   close_handle(saved_out);
   close_handle(saved_err);
   if (console_output) {

@@ -100,6 +100,36 @@ char* copy_environment() {
   return has_path ? copy + strings_end + 3 : no_path;
 }
 
+// A standard handle that the parent left closed is opened on NUL, so that
+// no file the program opens takes its number and receives what the program
+// writes to standard output or error.
+void open_closed_standard_handles() {
+  static const char null_device[] = "NUL";
+  for (std::uint16_t handle = 0; handle <= 2; ++handle) {
+    dos::Registers registers;
+    registers.ax = 0x4400;
+    registers.bx = handle;
+    if (dos::int21(&registers)) continue;
+    registers = {};
+    registers.ax = 0x3D02;
+    registers.dx = dos::offset_of(null_device);
+    if (!dos::int21(&registers)) continue;
+    // DOS gives the lowest free handle, which is this one unless DOS
+    // differs; then the handle is moved onto it.
+    const std::uint16_t opened = registers.ax;
+    if (opened == handle) continue;
+    registers = {};
+    registers.ax = 0x4600;
+    registers.bx = opened;
+    registers.cx = handle;
+    dos::int21(&registers);
+    registers = {};
+    registers.ax = 0x3E00;
+    registers.bx = opened;
+    dos::int21(&registers);
+  }
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The command tail split at blanks into argv[1...], behind `program`.
@@ -136,6 +166,7 @@ void dos_start() {
   registers.bx = SEGMENT_PARAGRAPHS;
   registers.es = dos::segment();
   dos::int21(&registers);
+  open_closed_standard_handles();
 
   char* const program = copy_environment();
   int argc = 0;

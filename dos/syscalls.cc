@@ -2,9 +2,11 @@
 // their POSIX names (newlib's reentrant wrappers call those here), which
 // the programs' host layers use too.
 //
-// Handles 1 and 2 are text streams, as DOS console programs write them: each
-// LF goes out as CR LF. Every other handle is binary, so the files the
-// programs write are the same bytes as elsewhere.
+// Standard output and error, the handles 1 and 2 that the program starts
+// with, are text streams, as DOS console programs write them: each LF goes
+// out as CR LF. Every handle the program opens is binary, also one that
+// gets the number 1 or 2 after the program closed its standard stream, so
+// the files the programs write are the same bytes as elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -33,6 +35,9 @@ constexpr std::size_t TRANSFER_MAX_SIZE = 0x8000;
 // The resolved path of each handle the C library opened, for
 // dos::handle_true_name.
 char* opened_names[HANDLE_COUNT];
+
+// The handles that are text streams (see the top).
+bool text_handles[HANDLE_COUNT] = {false, true, true};
 
 char* heap_end = end;
 
@@ -140,6 +145,7 @@ int open(const char* path, int flags, ...) {
     handle = open_handle(static_cast<std::uint16_t>(0x3D00 | access), path, 0);
   if (handle < 0) return -1;
   if (handle < HANDLE_COUNT) {
+    text_handles[handle] = false;
     char name[dos::TRUE_NAME_SIZE];
     std::free(opened_names[handle]);
     opened_names[handle] = nullptr;
@@ -153,6 +159,7 @@ int open(const char* path, int flags, ...) {
 
 int close(int handle) {
   if (handle >= 0 && handle < HANDLE_COUNT) {
+    text_handles[handle] = false;
     std::free(opened_names[handle]);
     opened_names[handle] = nullptr;
   }
@@ -185,8 +192,8 @@ int write(int handle, const char* bytes, int size) {
   // A write of no bytes would cut the file short at its position.
   if (size <= 0) return 0;
   const auto count = static_cast<std::size_t>(size);
-  const bool written = handle == 1 || handle == 2 ? write_text(handle, bytes, count)
-                                                  : write_all(handle, bytes, count);
+  const bool text = handle >= 0 && handle < HANDLE_COUNT && text_handles[handle];
+  const bool written = text ? write_text(handle, bytes, count) : write_all(handle, bytes, count);
   return written ? size : -1;
 }
 

@@ -66,7 +66,7 @@ std::int64_t file_size(std::FILE* stream) {
 // DOS has no pipes: a file seeks, a device (CON, NUL) does not.
 bool can_seek(std::FILE* stream) { return !dos::is_device(fileno(stream), nullptr); }
 
-// DOS opens the standard handles for every program.
+// The runtime's start-up has opened NUL on any standard handle left closed.
 void guard_standard_descriptors() {}
 
 // A DOS program's console is the one it was started from: nothing to keep.

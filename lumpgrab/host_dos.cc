@@ -69,7 +69,7 @@ bool replace_file(const std::string& from, const std::string& to) {
   return dos::rename_file(from.c_str(), to.c_str());
 }
 
-// DOS opens the standard handles for every program.
+// The runtime's start-up has opened NUL on any standard handle left closed.
 void guard_standard_descriptors() {}
 
 }  // namespace host

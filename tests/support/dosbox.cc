@@ -170,6 +170,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     std::string line = on_c + "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
+    if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
@@ -242,9 +243,10 @@ DosResult run_on_linux(const DosCase& c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::vector<EnvChange> env;
   if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
-  const RunResult run_result = c.console_output
-                                   ? run_with(dir.path(), argv, RunSetup{true, {}}, env)
-                                   : run(dir.path(), argv, env);
+  RunSetup setup;
+  setup.terminal_output = c.console_output;
+  if (c.closed_handle >= 0) setup.closed = {c.closed_handle};
+  const RunResult run_result = run_with(dir.path(), argv, setup, env);
   DosResult r;
   r.status = run_result.status;
   r.out = run_result.out;

@@ -41,6 +41,9 @@ struct DosCase {
   // afterwards (in its root and in the directories that `files` names, and
   // MAPS). A run that writes more than the disk holds meets a full disk.
   bool on_floppy = false;
+  // A standard handle (0, 1 or 2) that the program starts with closed, on
+  // DOS and on Linux alike; -1: none.
+  int closed_handle = -1;
 };
 
 struct DosResult {
