@@ -61,4 +61,17 @@ TEST(DosRuntime, ClosedStandardHandles) {
   fx::expect_as_on_linux(cases);
 }
 
+// The runtime's checks of itself, run in DOSBox.
+TEST(DosRuntime, SelfTest) {
+  const std::vector<DosResult> dos = fx::run_in_dosbox({{"SELFTEST.EXE", {}, "selftest", {}}});
+  ASSERT_EQ(dos.size(), 1u);
+  EXPECT_EQ(dos[0].out,
+            "memcpy ok\n"
+            "memmove ok\n"
+            "memset ok\n");
+  EXPECT_EQ(dos[0].err, "");
+  EXPECT_EQ(dos[0].status, 0);
+  EXPECT_EQ(dos[0].files, Files{});
+}
+
 }  // namespace

@@ -138,6 +138,7 @@ std::string dos_program(const std::string& program) {
   if (program == "pakpeel") return DOS_PAKPEEL_PATH;
   if (program == "lumpgrab") return DOS_LUMPGRAB_PATH;
   if (program == "run") return DOS_RUN_PATH;
+  if (program == "selftest") return DOS_SELFTEST_PATH;
   ADD_FAILURE() << "no such DOS program: " << program;
   return "";
 }
@@ -146,7 +147,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
   TempDir home;
   TempDir drive;
   copy_program(dos_program("run"), drive / "RUN.EXE");
-  for (const char* program : {"pakpeel", "lumpgrab"})
+  for (const char* program : {"pakpeel", "lumpgrab", "selftest"})
     copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
   copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
   copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");

@@ -18,7 +18,9 @@ enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 struct DosCase {
   std::string what;                          // names the case in failure messages
   std::map<std::string, std::string> files;  // written into its directory first
-  std::string program;                       // "texglean", "pakpeel" or "lumpgrab"
+  // "texglean", "pakpeel", "lumpgrab", or "selftest", the runtime's own
+  // checks (DOS only)
+  std::string program;
   std::vector<std::string> args;
   // Handle 1 is a file opened for reading only, so that every write to
   // standard output fails.
@@ -58,7 +60,8 @@ struct DosResult {
   int bare_line_ends = 0;
 };
 
-// The DOS program of `program` (PAKPEEL.EXE ...), from the build.
+// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE),
+// from the build.
 std::string dos_program(const std::string& program);
 
 // Runs every case in one DOSBox start, each in a fresh directory of its
