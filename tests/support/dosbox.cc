@@ -172,6 +172,8 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
     if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
+    if (c.environment_padding > 0) line += "/P:" + std::to_string(c.environment_padding) + " ";
+    if (!c.dos_event.empty()) line += c.dos_event + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
@@ -220,6 +222,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    if (path_exists(base + ".24")) r.critical_answer = std::stoi(read_file(base + ".24"));
     r.files = files_left(drive / result_dir(i, cases[i]), cases[i].unpacker_here);
     results.push_back(r);
   }

@@ -46,6 +46,15 @@ struct DosCase {
   // A standard handle (0, 1 or 2) that the program starts with closed, on
   // DOS and on Linux alike; -1: none.
   int closed_handle = -1;
+  // What DOS raises during the run (DOS only), as RUN.EXE's option says:
+  // "/B:FF:N" Ctrl-C, "/E:FF:N" a critical error (a write-protected disk)
+  // at the N-th INT 21h call of function FF (hex) that the run makes, every
+  // process counted from RUN's own EXEC; "/T:K" the first INT 21h 4Dh
+  // reports termination type K. Empty: nothing.
+  std::string dos_event = "";
+  // Bytes of a variable PAD at the start of the run's environment (DOS
+  // only); 0: the environment as it is.
+  std::size_t environment_padding = 0;
 };
 
 struct DosResult {
@@ -58,6 +67,9 @@ struct DosResult {
   // Lines of the output streams that end in a bare "\n", which a DOS
   // program's text must not have.
   int bare_line_ends = 0;
+  // The answer (AL) of the program's critical-error handler to the error
+  // that `dos_event` raised; -1 when none was raised.
+  int critical_answer = -1;
 };
 
 // The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE),
