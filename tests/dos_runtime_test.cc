@@ -193,15 +193,25 @@ TEST(DosRuntime, CriticalErrorFails) {
 
 // The runtime's checks of itself, run in DOSBox.
 TEST(DosRuntime, SelfTest) {
-  const std::vector<DosResult> dos = fx::run_in_dosbox({{"SELFTEST.EXE", {}, "selftest", {}}});
-  ASSERT_EQ(dos.size(), 1u);
-  EXPECT_EQ(dos[0].out,
-            "memcpy ok\n"
-            "memmove ok\n"
-            "memset ok\n");
-  EXPECT_EQ(dos[0].err, "");
-  EXPECT_EQ(dos[0].status, 0);
-  EXPECT_EQ(dos[0].files, Files{});
+  const std::vector<DosResult> dos = fx::run_in_dosbox({
+      {"the checks", {}, "selftest", {}},
+      {"out of memory", {}, "selftest", {"MEMORY"}},
+      {"Ctrl-C", {}, "selftest", {"CTRLC"}},
+      {"a stack deeper than its room", {}, "selftest", {"STACK"}},
+  });
+  ASSERT_EQ(dos.size(), 4u);
+  const std::vector<std::string> outputs{
+      "memcpy ok\nmemmove ok\nmemset ok\nO_EXCL ok\nO_TRUNC ok\nINT 24h ok\n",
+      "memory reported\n", "cleaned up\n", ""};
+  const std::vector<std::string> errors{"", "", "", "Stack overflow\n"};
+  const std::vector<int> statuses{0, 3, 4, 255};
+  for (std::size_t i = 0; i < dos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dos[i].out, outputs[i]);
+    EXPECT_EQ(dos[i].err, errors[i]);
+    EXPECT_EQ(dos[i].status, statuses[i]);
+    EXPECT_EQ(dos[i].files, Files{});
+  }
 }
 
 }  // namespace
