@@ -1,7 +1,7 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE] [/B:FF:N | /E:FF:N | /T:K]
+//   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K]
 //       BASE PROGRAM.EXE [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
@@ -12,8 +12,9 @@
 // is cleared first, and BASE.OUT gets what it shows afterwards, a line per
 // row up to the last that holds text, with trailing blanks cut. With /0, /1
 // or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
-// then stays empty). With /P:SIZE its environment starts with a variable
-// PAD of SIZE bytes, before RUN's own variables.
+// then stays empty). With /P:SIZE[:NAME] its environment starts with a
+// variable NAME (PAD unless given) of SIZE bytes, before RUN's own
+// variables.
 //
 // DOSBox raises neither Ctrl-C nor critical errors, so RUN raises them as
 // DOS would, from a hook on INT 21h for the run (every process of it
@@ -107,10 +108,10 @@ void hook_int21() {
 
 void unhook_int21() { dos::copy_to_far(0, INT21_VECTOR, &run_old21, sizeof run_old21); }
 
-// An environment block of a variable PAD of `size` bytes and then RUN's
+// An environment block of a variable `name` of `size` bytes and then RUN's
 // own variables, made in DOS memory (RUN's segment has no room for it);
 // its segment, or 0 when there is no memory for it.
-std::uint16_t padded_environment(std::uint16_t size) {
+std::uint16_t padded_environment(std::uint16_t size, const std::string& variable) {
   std::uint16_t own = 0;
   dos::copy_from_far(&own, dos::segment(), 0x2C, sizeof own);
   // RUN's strings and the empty one that ends them.
@@ -119,8 +120,9 @@ std::uint16_t padded_environment(std::uint16_t size) {
     dos::copy_from_far(&byte, own, own_size++, 1);
     if (byte == '\0' && previous == '\0') break;
   }
-  static const char name[] = "PAD=";
-  const std::uint16_t name_size = sizeof name - 1;
+  const std::string assignment = variable + "=";
+  const char* const name = assignment.c_str();
+  const auto name_size = static_cast<std::uint16_t>(assignment.size());
   const std::uint32_t total = std::uint32_t{name_size} + size + 1 + (own_size > 1 ? own_size : 1);
   const std::uint16_t block = total > 0x8000 ? 0 : dos::allocate_far(total);
   if (block == 0) return 0;
@@ -235,14 +237,18 @@ int main(int argc, char** argv) {
   bool console_output = false;
   int closed = -1;
   std::uint16_t pad_size = 0;
+  std::string pad_name = "PAD";
   int first = 1;
   for (; first < argc && argv[first][0] == '/'; ++first) {
     const std::string option = argv[first];
     unwritable_output = unwritable_output || option == "/R";
     console_output = console_output || option == "/C";
     if (option.size() == 2 && option[1] >= '0' && option[1] <= '2') closed = option[1] - '0';
-    if (option.rfind("/P:", 0) == 0)
-      pad_size = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 3, nullptr, 10));
+    if (option.rfind("/P:", 0) == 0) {
+      char* name = nullptr;
+      pad_size = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 3, &name, 10));
+      if (*name == ':') pad_name = name + 1;
+    }
     if (option.size() > 6 && (option[1] == 'B' || option[1] == 'E') && option[2] == ':' &&
         option[5] == ':') {
       run_hook_action = static_cast<std::uint8_t>(option[1]);
@@ -257,7 +263,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < first + 2 || (unwritable_output && console_output)) {
-    std::fputs("usage: RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE] [/B:FF:N | /E:FF:N | /T:K] BASE "
+    std::fputs("usage: RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K] "
+               "BASE "
                "PROGRAM.EXE [ARGUMENTS...]\n",
                stderr);
     return 1;
@@ -287,7 +294,7 @@ int main(int argc, char** argv) {
   if (console_output) clear_screen();
   if (closed >= 0) close_handle(closed);
 
-  const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size) : 0;
+  const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name) : 0;
   if (run_hook_action != 0) hook_int21();
   const int status = pad_size > 0 && environment == 0
                          ? -1

@@ -61,6 +61,12 @@ TEST(DosRuntime, ClosedStandardHandles) {
   fx::expect_as_on_linux(cases);
 }
 
+// The output of a Linux run up to and with `last`.
+std::string output_through(const DosResult& linux_result, const std::string& last) {
+  const std::size_t at = linux_result.out.find(last);
+  return at == std::string::npos ? "" : linux_result.out.substr(0, at + last.size());
+}
+
 // An environment of 30,000 bytes more, before COMSPEC and PATH: the
 // programs read it where DOS keeps it, and find both, and TEXGLEAN.EXE its
 // own path after it.
@@ -90,11 +96,25 @@ TEST(DosRuntime, LargeEnvironment) {
   }
 }
 
-// The output of a Linux run up to and with `last`.
-std::string output_through(const DosResult& linux_result, const std::string& last) {
-  const std::size_t at = linux_result.out.find(last);
-  return at == std::string::npos ? "" : linux_result.out.substr(0, at + last.size());
+// A PATH of 30,000 bytes, which texglean reads when COMSPEC is not set,
+// does not fit in its memory: texglean says so in its own way, on standard
+// output with status 8, before it runs anything.
+TEST(DosRuntime, OutOfMemory) {
+  DosCase c{"texglean, a PATH larger than its memory", id1(5), "texglean", {}};
+  c.unpacker_here = true;
+  c.comspec = "";
+  c.environment_padding = 30000;
+  c.padding_name = "PATH";
+  const std::vector<DosResult> dos = fx::run_in_dosbox({c});
+  ASSERT_EQ(dos.size(), 1u);
+  DosResult expected = fx::run_on_linux(c);
+  expected.out = output_through(expected, "E1M6 ") + "ERROR: Out of memory\n";
+  expected.status = 8;
+  expected.files = c.files;
+  expected.files["MAPS"] = "<dir>";
+  fx::expect_same(expected, dos[0]);
 }
+
 
 // Ctrl-C, raised as DOS raises it when a DOS call finds it typed: texglean
 // deletes the unpacker's NULL and ends with status 9, lumpgrab deletes its

@@ -172,7 +172,8 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases) {
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
     if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
-    if (c.environment_padding > 0) line += "/P:" + std::to_string(c.environment_padding) + " ";
+    if (c.environment_padding > 0)
+      line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
     if (!c.dos_event.empty()) line += c.dos_event + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;

@@ -52,9 +52,10 @@ struct DosCase {
   // process counted from RUN's own EXEC; "/T:K" the first INT 21h 4Dh
   // reports termination type K. Empty: nothing.
   std::string dos_event = "";
-  // Bytes of a variable PAD at the start of the run's environment (DOS
-  // only); 0: the environment as it is.
+  // Bytes of a variable `padding_name` at the start of the run's
+  // environment (DOS only); 0: the environment as it is.
   std::size_t environment_padding = 0;
+  std::string padding_name = "PAD";
 };
 
 struct DosResult {
