@@ -59,7 +59,7 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
     return "the texture table runs past the end of the file";
 
   const auto entry_count = static_cast<std::size_t>(table->texture_count);
-  if (!table->texture_offsets.resize(entry_count)) return "the texture table does not fit in memory";
+  if (!table->texture_offsets.resize(entry_count)) return TABLE_NO_MEMORY;
   // A batch of entries at a time: where memory is scarce (on DOS) the whole
   // table has no room beside the program.
   unsigned char entries[4 * TABLE_BATCH];

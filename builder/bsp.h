@@ -59,6 +59,9 @@ inline char printable(char byte) {
 
 // The reason given when a read of the map delivers less than it should.
 constexpr char MAP_READ_FAILED[] = "the file could not be read";
+// The table of a sound map can be too large for the memory only where that
+// is scarce (DOS): see host::TABLE_NO_MEMORY_FORMAT.
+constexpr char TABLE_NO_MEMORY[] = "the texture table does not fit in memory";
 
 // The checks below read from an open map of `file_size` bytes and return an
 // empty text when all is well, else why the map is damaged, in plain words.

@@ -11,8 +11,10 @@
 
 namespace {
 
-// Ends the run with status 7 when `damage` says how the map is damaged.
+// Ends the run with status 7 when `damage` says how the map is damaged, or
+// that its texture table does not fit in memory.
 void fail_if_damaged(const char* path, const std::string& damage) {
+  if (damage == TABLE_NO_MEMORY) fail(EXIT_MAP_DAMAGED, host::TABLE_NO_MEMORY_FORMAT, path);
   if (!damage.empty())
     fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
 }

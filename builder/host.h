@@ -20,6 +20,18 @@ constexpr std::size_t STREAM_BUFFER_SIZE = 3 * 1024;
 constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
 #endif
 
+// The message (status 7) for a map whose texture table the memory cannot
+// hold. On DOS that is a sound map of more than 16,384 textures (see
+// TextureOffsets), so the message says memory; elsewhere only a count that
+// no map holds in earnest comes to it, and the map counts as damaged.
+#ifdef GLEANERY_DOS
+constexpr char TABLE_NO_MEMORY_FORMAT[] =
+    "ERROR: '%s' cannot be read: the texture table does not fit in memory.\n";
+#else
+constexpr char TABLE_NO_MEMORY_FORMAT[] =
+    "ERROR: '%s' is damaged: the texture table does not fit in memory.\n";
+#endif
+
 // The decoded offsets of one map's texture table, held where the platform
 // has room for them. A table may hold 16,383 offsets and more; on DOS its
 // 65,532 bytes cannot share the program's 64 KiB, so they live in a block of

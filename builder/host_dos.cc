@@ -9,6 +9,7 @@
 #include "dos.h"
 #include "host.h"
 #include "platform.h"
+#include "texglean.h"
 
 namespace host {
 
@@ -16,6 +17,26 @@ namespace {
 
 constexpr char INTERPRETER_NAME[] = "COMMAND.COM";
 constexpr char PROGRAM_EXTENSION[] = ".exe";
+// The status of a run that the user stopped: Ctrl-C, or a program run
+// through the interpreter that ended by Ctrl-C or Abort. No status of the
+// table says so, and the WAD is not complete.
+constexpr int EXIT_INTERRUPTED = 9;
+
+// The file the interpreter redirected the unpacker's output into, while it
+// may exist because texglean ran the unpacker; empty otherwise.
+std::string made_output;
+
+// On Ctrl-C texglean deletes the unpacker's output file, as on its own
+// errors; the WAD and ~temp.hdr stay, as they do then.
+void remove_made_output() {
+  if (!made_output.empty()) remove_file(made_output.c_str());
+}
+
+// Out of memory is reported as texglean reports every failure.
+void report_out_of_memory() { fail(EXIT_IO_FAILED, "ERROR: Out of memory\n"); }
+
+const bool registered = (dos::on_interrupt(remove_made_output, EXIT_INTERRUPTED),
+                         dos::on_out_of_memory(report_out_of_memory), true);
 
 bool is_file(const std::string& path) {
   const int attributes = dos::attributes(path.c_str());
@@ -42,10 +63,17 @@ bool is_program(const std::string& path) {
 }
 
 // Runs the interpreter with "/c" and the command line; false when it is no
-// program or could not be started.
+// program or could not be started. An interpreter that ended by Ctrl-C or by
+// Abort at a critical error did not run the unpacker to its end, and the
+// user asked to stop: texglean stops as on its own Ctrl-C.
 bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
-  return is_program(interpreter) &&
-         dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str()) >= 0;
+  if (!is_program(interpreter)) return false;
+  dos::Termination how = dos::Termination::NORMAL;
+  if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how) < 0)
+    return false;
+  if (how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
+    dos::end_interrupted();
+  return true;
 }
 
 }  // namespace
@@ -79,6 +107,7 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 void run_command(const Program& program, const std::vector<std::string>& arguments,
                  const std::string& output) {
   std::fflush(nullptr);
+  made_output = output;
   std::string command_line = program.name;
   for (const std::string& argument : arguments) command_line += " " + argument;
   command_line += " > " + output;
@@ -101,6 +130,7 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
 
 void remove_file(const char* path) {
   if (is_file(path)) std::remove(path);
+  if (made_output == path) made_output.clear();
 }
 
 // The offsets live in a block of DOS memory of their own, at most one

@@ -78,8 +78,10 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
 
   // Whole blocks first, many to a read: fread counts the blocks it delivered
   // in full, and only those are written, so a short read leaves the file
-  // holding the blocks read in full and ends the process. Reads this large
-  // bypass the archive's stream buffer, so the bytes are not copied twice.
+  // holding the blocks read in full and ends the process. Where the C
+  // library reads this much straight into the caller's memory, the bytes
+  // are not copied twice; newlib built for size (DOS) copies them through
+  // the archive's stream buffer.
   static unsigned char blocks[BLOCKS_PER_READ * COPY_BLOCK_SIZE];
   std::int32_t whole_blocks = entry.size / static_cast<std::int32_t>(COPY_BLOCK_SIZE);
   while (whole_blocks > 0) {

@@ -6,6 +6,21 @@
 
 namespace host {
 
+namespace {
+
+// The temporary file named last, which lumpgrab may be writing.
+std::string temporary;
+
+// On Ctrl-C lumpgrab deletes its temporary file, if it made it, and ends
+// with its failure status.
+void remove_temporary() {
+  if (!temporary.empty()) dos::remove_created_file(temporary.c_str());
+}
+
+const bool registered = (dos::on_interrupt(remove_temporary, 1), true);
+
+}  // namespace
+
 // DOS file names ignore letter case: the exact open has found any match.
 bool other_case(const std::string&, std::string* found) {
   found->clear();
@@ -31,7 +46,8 @@ std::string path_refusal(const std::string& path) {
 std::string temporary_path(const std::string& path) {
   const std::size_t level = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
   const std::size_t dot = path.find('.', level);
-  return path.substr(0, dot) + ".$$$";
+  temporary = path.substr(0, dot) + ".$$$";
+  return temporary;
 }
 
 // The file system finds a directory by any letter case of its name.
@@ -57,7 +73,7 @@ bool replace_file(const std::string& from, const std::string& to) {
   const int attributes = dos::attributes(to.c_str());
   if (attributes >= 0 && ((attributes & dos::ATTRIBUTE_DIRECTORY) || std::remove(to.c_str()) != 0))
     return false;
-  return dos::rename_file(from.c_str(), to.c_str());
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace host

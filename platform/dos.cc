@@ -46,6 +46,7 @@ bool is_name_part(const char* part, std::size_t length, std::size_t most) {
 
 }  // namespace
 
+// The runtime's start-up has opened NUL on any standard handle left closed.
 void guard_standard_descriptors() {}
 
 void hold_own_console_at_exit() {}

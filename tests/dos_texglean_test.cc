@@ -173,7 +173,8 @@ TEST(DosTexglean, StatusesAsOnLinux) {
 }
 
 // A table of 16,383 textures (65,532 bytes) fills a DOS memory block of its
-// own; one that no 64 KiB block holds ends with status 7, never a wrong WAD.
+// own; one that no 64 KiB block holds ends with status 7 and a message that
+// names memory, never a wrong WAD.
 TEST(DosTexglean, LargeTextureTables) {
   const std::vector<std::string> sample = sample_episode();
   fx::MapSpec full;
@@ -209,13 +210,13 @@ TEST(DosTexglean, LargeTextureTables) {
     SCOPED_TRACE(cases[i].what);
     fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
   }
-  // As a map whose table is refused before anything of it is read, with the
-  // reason that memory gives.
+  // As a map whose table is refused before anything of it is read, with
+  // memory as the reason: the map is sound.
   SCOPED_TRACE(cases[2].what);
   DosResult expected = fx::run_on_linux(texglean_case("", id1(with_negative, ALL_LOOSE)));
-  const std::string reason = "the texture count is negative";
+  const std::string reason = "is damaged: the texture count is negative";
   expected.out.replace(expected.out.find(reason), reason.size(),
-                       "the texture table does not fit in memory");
+                       "cannot be read: the texture table does not fit in memory");
   expected.files[loose_name(1)] = with_too_large[0];
   fx::expect_same(expected, dos[2]);
 }

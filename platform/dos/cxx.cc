@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "dos.h"
+
 namespace {
 
 // What would have been an exception ends the program: there is no one to
@@ -24,7 +26,7 @@ void* __dso_handle = &__dso_handle;
 
 void* operator new(std::size_t size) {
   void* block = std::malloc(size ? size : 1);
-  if (!block) stop("Out of memory");
+  if (!block) dos::out_of_memory();
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
@@ -34,9 +36,9 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace std {
-void __throw_bad_alloc() { stop("Out of memory"); }
-void __throw_bad_array_new_length() { stop("Out of memory"); }
-void __throw_length_error(const char*) { stop("Out of memory"); }
+void __throw_bad_alloc() { dos::out_of_memory(); }
+void __throw_bad_array_new_length() { dos::out_of_memory(); }
+void __throw_length_error(const char*) { dos::out_of_memory(); }
 void __throw_logic_error(const char* what) { stop(what); }
 void __throw_out_of_range(const char* what) { stop(what); }
 void __throw_out_of_range_fmt(const char* what, ...) { stop(what); }

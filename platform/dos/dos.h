@@ -60,10 +60,51 @@ bool remove_directory(const char* path);
 // Renames a file within its drive; fails when `to` exists.
 bool rename_file(const char* from, const char* to);
 
+// How a program run ended (INT 21h 4Dh, AH): on its own, by Ctrl-C, by
+// Abort at a critical error, or staying resident.
+enum class Termination { NORMAL = 0, CTRL_C = 1, CRITICAL_ERROR = 2, RESIDENT = 3 };
+
 // Runs the program `path` (with its extension) with the command tail `tail`
-// (at most 126 bytes) and waits for it. Returns its exit code, or -1 when it
-// could not be started.
-int run_program(const char* path, const char* tail);
+// (at most 126 bytes) and waits for it, with the environment block at the
+// segment `environment` (0: a copy of this program's). Returns its exit
+// code, or -1 when it could not be started; `how`, when given, tells how
+// it ended.
+int run_program(const char* path, const char* tail, std::uint16_t environment = 0,
+                Termination* how = nullptr);
+
+// What a program's DOS host layer asks the runtime to do when the run must
+// end early. The runtime answers every critical error (INT 24h) with Fail,
+// so that the DOS call fails and the program reports it as any failed call.
+// On Ctrl-C (INT 23h) it calls `cleanup` and ends the program with
+// `status`: without the C library's flushing, which the interrupted call
+// may be in the middle of. Without a registration Ctrl-C ends it with 1.
+void on_interrupt(void (*cleanup)(), int status);
+
+// Runs the registered cleanup and ends the program with the status of
+// Ctrl-C: for a run that the user stopped in another way (a child program
+// that ended by Ctrl-C or Abort).
+[[noreturn]] void end_interrupted();
+
+// What the program does when memory runs out (operator new, getenv): a
+// function that reports it in the program's own way and ends the program.
+// Without one the runtime writes "Out of memory" on standard error and
+// ends with status 1.
+void on_out_of_memory(void (*report)());
+[[noreturn]] void out_of_memory();
+
+// Start-up: fills the stack's room with a pattern, which _exit checks: a
+// stack that came near the heap ends the program with "Stack overflow" on
+// standard error and status 255.
+void mark_stack();
+
+// Points INT 23h and INT 24h at the runtime's handlers (start-up).
+void install_interrupt_handlers();
+
+// Deletes `path` when this program created it with open() and has not
+// renamed or deleted it since, closing the handles open on it first; false
+// otherwise. For cleanup on Ctrl-C: a file of the same name that the
+// program did not make stays.
+bool remove_created_file(const char* path);
 
 // A block of DOS memory outside the program's segment (INT 21h 48h) of at
 // least `size` bytes; 0 when DOS has no such block free.

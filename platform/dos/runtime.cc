@@ -112,7 +112,7 @@ bool rename_file(const char* from, const char* to) {
   return int21(&registers);
 }
 
-int run_program(const char* path, const char* tail) {
+int run_program(const char* path, const char* tail, std::uint16_t environment, Termination* how) {
   // The tail as DOS keeps it: a length byte, the text, a carriage return.
   const std::size_t length = std::strlen(tail);
   if (length > TAIL_MAX_SIZE) return -1;
@@ -123,7 +123,7 @@ int run_program(const char* path, const char* tail) {
 
   const std::uint16_t own = segment();
   static ExecBlock block;
-  block = {0, offset_of(tail_bytes), own, PSP_FCB1, own, PSP_FCB2, own};
+  block = {environment, offset_of(tail_bytes), own, PSP_FCB1, own, PSP_FCB2, own};
 
   // Early versions of DOS return from a program run with every register
   // but CS and IP changed, so the segments come back from CS and the stack
@@ -150,6 +150,7 @@ int run_program(const char* path, const char* tail) {
   Registers registers;
   registers.ax = 0x4D00;
   int21(&registers);
+  if (how) *how = static_cast<Termination>(registers.ax >> 8);
   return registers.ax & 0xFF;
 }
 

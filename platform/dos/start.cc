@@ -9,8 +9,6 @@ extern "C" {
 using Constructor = void (*)();
 extern Constructor __init_array_start[];
 extern Constructor __init_array_end[];
-// The C library's environment, which getenv reads.
-extern char** environ;
 [[noreturn]] void dos_start();
 }
 
@@ -58,46 +56,73 @@ std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset) {
   return byte;
 }
 
-// The environment block, copied into the program's segment: NUL-terminated
-// "NAME=value" strings, an empty one, then (DOS 3 and later) a word count
-// and the full path of the program. Sets environ and returns that path, or
-// an empty text.
-char* copy_environment() {
+// The environment block stays where DOS put it, outside the program's
+// segment, which could not hold its 32 KiB beside the program: getenv reads
+// it there. It holds NUL-terminated "NAME=value" strings, an empty one,
+// then (DOS 3 and later) a word count and the full path of the program.
+std::uint16_t environment_segment() {
   std::uint16_t environment = 0;
   dos::copy_from_far(&environment, dos::segment(), PSP_ENVIRONMENT, sizeof environment);
-  static char* no_variables[] = {nullptr};
-  environ = no_variables;
-  static char no_path[] = "";
-  if (environment == 0) return no_path;
+  return environment;
+}
 
-  // The strings end at the first empty one; the path follows its word.
-  std::uint16_t strings_end = 0;
-  std::uint16_t count = 0;
-  while (strings_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, strings_end) != '\0') {
-    while (strings_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, strings_end) != '\0')
-      ++strings_end;
-    ++strings_end;
-    ++count;
+// The offset of the byte after the empty string that ends the variables.
+std::uint16_t variables_end(std::uint16_t environment) {
+  std::uint16_t at = 0;
+  while (at < ENVIRONMENT_MAX_SIZE && far_byte(environment, at) != '\0') {
+    while (at < ENVIRONMENT_MAX_SIZE && far_byte(environment, at) != '\0') ++at;
+    ++at;
   }
-  std::uint16_t path_end = strings_end + 3;
-  const bool has_path =
-      path_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, strings_end + 1) >= 1;
-  if (has_path)
-    while (path_end < ENVIRONMENT_MAX_SIZE && far_byte(environment, path_end) != '\0') ++path_end;
-  const std::uint16_t size = has_path ? path_end + 1 : strings_end + 1;
+  return static_cast<std::uint16_t>(at + 1);
+}
 
-  char* copy = static_cast<char*>(std::malloc(size));
-  char** variables = static_cast<char**>(std::malloc((count + 1u) * sizeof(char*)));
-  if (!copy || !variables) return no_path;
-  dos::copy_from_far(copy, environment, 0, size);
-  char* at = copy;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    variables[i] = at;
-    at += std::strlen(at) + 1;
+// The full path of the program, for argv[0]: empty where DOS gives none.
+char* program_path() {
+  static char path[dos::TRUE_NAME_SIZE];
+  const std::uint16_t environment = environment_segment();
+  if (environment == 0) return path;
+  const std::uint16_t strings_end = variables_end(environment);
+  if (strings_end + 2u >= ENVIRONMENT_MAX_SIZE || far_byte(environment, strings_end) < 1)
+    return path;
+  std::size_t length = 0;
+  for (std::uint16_t at = strings_end + 2;
+       at < ENVIRONMENT_MAX_SIZE && far_byte(environment, at) != '\0'; ++at) {
+    // DOS paths are shorter; a longer one is no path that DOS would open.
+    if (length + 1 >= sizeof path) dos::out_of_memory();
+    path[length++] = static_cast<char>(far_byte(environment, at));
   }
-  variables[count] = nullptr;
-  environ = variables;
-  return has_path ? copy + strings_end + 3 : no_path;
+  path[length] = '\0';
+  return path;
+}
+
+// A standard handle that the parent left closed is opened on NUL, so that
+// no file the program opens takes its number and receives what the program
+// writes to standard output or error.
+void open_closed_standard_handles() {
+  static const char null_device[] = "NUL";
+  for (std::uint16_t handle = 0; handle <= 2; ++handle) {
+    dos::Registers registers;
+    registers.ax = 0x4400;
+    registers.bx = handle;
+    if (dos::int21(&registers)) continue;
+    registers = {};
+    registers.ax = 0x3D02;
+    registers.dx = dos::offset_of(null_device);
+    if (!dos::int21(&registers)) continue;
+    // DOS gives the lowest free handle, which is this one unless DOS
+    // differs; then the handle is moved onto it.
+    const std::uint16_t opened = registers.ax;
+    if (opened == handle) continue;
+    registers = {};
+    registers.ax = 0x4600;
+    registers.bx = opened;
+    registers.cx = handle;
+    dos::int21(&registers);
+    registers = {};
+    registers.ax = 0x3E00;
+    registers.bx = opened;
+    dos::int21(&registers);
+  }
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -126,7 +151,53 @@ char** split_tail(char* program, int* argc) {
   return argv;
 }
 
+// The variables getenv has copied into the program's segment, each once.
+struct Variable {
+  Variable* next;
+  char* value;
+  char name[1];
+};
+Variable* variables = nullptr;
+
 }  // namespace
+
+// The value of the variable `name`, read from the environment block; the
+// copy stays for the run. Memory that runs out is reported, so that no
+// variable is ever lost without a word.
+extern "C" char* getenv(const char* name) {
+  for (Variable* variable = variables; variable; variable = variable->next)
+    if (std::strcmp(variable->name, name) == 0) return variable->value;
+  const std::uint16_t environment = environment_segment();
+  if (environment == 0) return nullptr;
+  const std::size_t name_length = std::strlen(name);
+  std::uint16_t at = 0;
+  while (at < ENVIRONMENT_MAX_SIZE && far_byte(environment, at) != '\0') {
+    std::size_t matched = 0;
+    while (matched < name_length && at + matched < ENVIRONMENT_MAX_SIZE &&
+           far_byte(environment, static_cast<std::uint16_t>(at + matched)) == name[matched])
+      ++matched;
+    std::uint16_t end = static_cast<std::uint16_t>(at + matched);
+    const bool found = matched == name_length && end < ENVIRONMENT_MAX_SIZE &&
+                       far_byte(environment, end) == '=';
+    while (end < ENVIRONMENT_MAX_SIZE && far_byte(environment, end) != '\0') ++end;
+    if (found) {
+      const std::uint16_t value_at = static_cast<std::uint16_t>(at + name_length + 1);
+      const std::uint16_t value_length = static_cast<std::uint16_t>(end - value_at);
+      auto* variable = static_cast<Variable*>(
+          std::malloc(sizeof(Variable) + name_length + 1u + value_length));
+      if (!variable) dos::out_of_memory();
+      std::strcpy(variable->name, name);
+      variable->value = variable->name + name_length + 1;
+      dos::copy_from_far(variable->value, environment, value_at, value_length);
+      variable->value[value_length] = '\0';
+      variable->next = variables;
+      variables = variable;
+      return variable->value;
+    }
+    at = static_cast<std::uint16_t>(end + 1);
+  }
+  return nullptr;
+}
 
 void dos_start() {
   // DOS hands a program all free memory; keep the one segment, so that
@@ -136,12 +207,15 @@ void dos_start() {
   registers.bx = SEGMENT_PARAGRAPHS;
   registers.es = dos::segment();
   dos::int21(&registers);
+  dos::mark_stack();
+  open_closed_standard_handles();
+  dos::install_interrupt_handlers();
 
-  char* const program = copy_environment();
-  int argc = 0;
-  char** const argv = split_tail(program, &argc);
+  // The constructors first: they register the program's own reports.
   for (Constructor* constructor = __init_array_start; constructor != __init_array_end;
        ++constructor)
     (*constructor)();
+  int argc = 0;
+  char** const argv = split_tail(program_path(), &argc);
   std::exit(program_main(argc, argv));
 }

@@ -2,9 +2,11 @@
 // their POSIX names (newlib's reentrant wrappers call those here), which
 // the programs' host layers use too.
 //
-// Handles 1 and 2 are text streams, as DOS console programs write them: each
-// LF goes out as CR LF. Every other handle is binary, so the files the
-// programs write are the same bytes as elsewhere.
+// Standard output and error, the handles 1 and 2 that the program starts
+// with, are text streams, as DOS console programs write them: each LF goes
+// out as CR LF. Every handle the program opens is binary, also one that
+// gets the number 1 or 2 after the program closed its standard stream, so
+// the files the programs write are the same bytes as elsewhere.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,6 +26,22 @@ namespace {
 
 // Room kept for the stack below its top; the heap never grows into it.
 constexpr std::uintptr_t STACK_SIZE = 8 * 1024;
+// The lowest bytes of that room, which the stack must never reach, and the
+// top part that start-up leaves unmarked: its own frames are there.
+constexpr std::uintptr_t STACK_GUARD_SIZE = 256;
+constexpr std::uintptr_t STACK_UNMARKED_SIZE = 512;
+constexpr unsigned char STACK_MARK = 0xA5;
+
+unsigned char* stack_bottom() {
+  return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(__stack_top) - STACK_SIZE);
+}
+
+bool stack_guard_intact() {
+  const unsigned char* const guard = stack_bottom();
+  for (std::uintptr_t i = 0; i < STACK_GUARD_SIZE; ++i)
+    if (guard[i] != STACK_MARK) return false;
+  return true;
+}
 // Handles DOS gives a process by default.
 constexpr int HANDLE_COUNT = 20;
 constexpr std::size_t TEXT_CHUNK_SIZE = 256;
@@ -33,6 +51,9 @@ constexpr std::size_t TRANSFER_MAX_SIZE = 0x8000;
 // The resolved path of each handle the C library opened, for
 // dos::handle_true_name.
 char* opened_names[HANDLE_COUNT];
+
+// The handles that are text streams (see the top).
+bool text_handles[HANDLE_COUNT] = {false, true, true};
 
 char* heap_end = end;
 
@@ -120,39 +141,123 @@ int open_handle(std::uint16_t function, const char* path, std::uint16_t attribut
   return registers.ax;
 }
 
+// Opens `path`: O_CREAT with O_EXCL creates a new file only (5Bh), which
+// fails when the name exists; O_CREAT with O_TRUNC creates or empties it
+// (3Ch); O_CREAT alone opens the file, else creates a new one. O_TRUNC
+// without O_CREAT empties the file it opened: a write of no bytes cuts a
+// file at the position, here its start.
+int open_file(const char* path, int flags, bool* created) {
+  const auto access = static_cast<std::uint16_t>(flags & O_ACCMODE);
+  *created = false;
+  if ((flags & O_CREAT) && (flags & O_EXCL)) {
+    *created = true;
+    return open_handle(0x5B00, path, 0);
+  }
+  if ((flags & O_CREAT) && (flags & O_TRUNC)) {
+    *created = true;
+    return open_handle(0x3C00, path, 0);
+  }
+  int handle = open_handle(static_cast<std::uint16_t>(0x3D00 | access), path, 0);
+  if (handle < 0 && (flags & O_CREAT) && errno == ENOENT) {
+    *created = true;
+    return open_handle(0x5B00, path, 0);
+  }
+  if (handle >= 0 && (flags & O_TRUNC) && access != O_RDONLY && write_once(handle, "", 0) < 0) {
+    const int error = errno;
+    dos::Registers registers;
+    registers.ax = 0x3E00;
+    registers.bx = static_cast<std::uint16_t>(handle);
+    dos::int21(&registers);
+    handle = fail_with(error);
+  }
+  return handle;
+}
+
+// The resolved names of the files that open() created and that have not
+// been renamed or deleted since, for dos::remove_created_file.
+struct CreatedFile {
+  CreatedFile* next;
+  char name[1];
+};
+CreatedFile* created_files = nullptr;
+
+char* copy_text(const char* text) {
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  if (!copy) dos::out_of_memory();
+  return std::strcpy(copy, text);
+}
+
+void remember_created(const char* name) {
+  auto* file = static_cast<CreatedFile*>(std::malloc(sizeof(CreatedFile) + std::strlen(name)));
+  if (!file) dos::out_of_memory();
+  std::strcpy(file->name, name);
+  file->next = created_files;
+  created_files = file;
+}
+
+// Forgets the created file that `path` names; true when there was one.
+bool forget_created(const char* path) {
+  char name[dos::TRUE_NAME_SIZE];
+  if (!dos::true_name(path, name)) return false;
+  for (CreatedFile** at = &created_files; *at; at = &(*at)->next)
+    if (std::strcmp((*at)->name, name) == 0) {
+      CreatedFile* const found = *at;
+      *at = found->next;
+      std::free(found);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+void dos::mark_stack() {
+  std::memset(stack_bottom(), STACK_MARK, STACK_SIZE - STACK_UNMARKED_SIZE);
+}
 
 const char* dos::handle_true_name(int handle) {
   if (handle < 0 || handle >= HANDLE_COUNT || !opened_names[handle]) return "";
   return opened_names[handle];
 }
 
+extern "C" int close(int handle);
+extern "C" int unlink(const char* path);
+
+bool dos::remove_created_file(const char* path) {
+  char name[dos::TRUE_NAME_SIZE];
+  if (!dos::true_name(path, name)) return false;
+  bool known = false;
+  for (const CreatedFile* file = created_files; file; file = file->next)
+    known = known || std::strcmp(file->name, name) == 0;
+  if (!known) return false;
+  for (int handle = 0; handle < HANDLE_COUNT; ++handle)
+    if (opened_names[handle] && std::strcmp(opened_names[handle], name) == 0) close(handle);
+  return unlink(path) == 0;
+}
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  const int access = flags & O_ACCMODE;
-  const bool exists = dos::attributes(path) >= 0;
-  if ((flags & O_CREAT) && (flags & O_EXCL) && exists) return fail_with(EEXIST);
-  int handle;
-  if ((flags & O_CREAT) && (!exists || (flags & O_TRUNC)))
-    handle = open_handle(0x3C00, path, 0);
-  else
-    handle = open_handle(static_cast<std::uint16_t>(0x3D00 | access), path, 0);
+  bool created = false;
+  const int handle = open_file(path, flags, &created);
   if (handle < 0) return -1;
+  char name[dos::TRUE_NAME_SIZE];
+  const bool named = dos::true_name(path, name);
+  if (created && named) {
+    forget_created(path);
+    remember_created(name);
+  }
   if (handle < HANDLE_COUNT) {
-    char name[dos::TRUE_NAME_SIZE];
+    text_handles[handle] = false;
     std::free(opened_names[handle]);
-    opened_names[handle] = nullptr;
-    if (dos::true_name(path, name)) {
-      opened_names[handle] = static_cast<char*>(std::malloc(std::strlen(name) + 1));
-      if (opened_names[handle]) std::strcpy(opened_names[handle], name);
-    }
+    opened_names[handle] = named ? copy_text(name) : nullptr;
   }
   return handle;
 }
 
 int close(int handle) {
   if (handle >= 0 && handle < HANDLE_COUNT) {
+    text_handles[handle] = false;
     std::free(opened_names[handle]);
     opened_names[handle] = nullptr;
   }
@@ -185,8 +290,8 @@ int write(int handle, const char* bytes, int size) {
   // A write of no bytes would cut the file short at its position.
   if (size <= 0) return 0;
   const auto count = static_cast<std::size_t>(size);
-  const bool written = handle == 1 || handle == 2 ? write_text(handle, bytes, count)
-                                                  : write_all(handle, bytes, count);
+  const bool text = handle >= 0 && handle < HANDLE_COUNT && text_handles[handle];
+  const bool written = text ? write_text(handle, bytes, count) : write_all(handle, bytes, count);
   return written ? size : -1;
 }
 
@@ -227,6 +332,7 @@ int unlink(const char* path) {
   registers.ax = 0x4100;
   registers.dx = dos::offset_of(path);
   if (!dos::int21(&registers)) return fail_with(errno_of(registers.ax));
+  forget_created(path);
   return 0;
 }
 
@@ -234,7 +340,11 @@ int link(const char*, const char*) { return fail_with(EMLINK); }
 
 // rename() replaces nothing on DOS: it fails when the new name exists.
 int rename(const char* from, const char* to) {
-  return dos::rename_file(from, to) ? 0 : fail_with(EACCES);
+  char name[dos::TRUE_NAME_SIZE];
+  const bool named = dos::true_name(from, name);
+  if (!dos::rename_file(from, to)) return fail_with(EACCES);
+  if (named) forget_created(name);
+  return 0;
 }
 
 void* sbrk(std::ptrdiff_t increment) {
@@ -250,6 +360,11 @@ void* sbrk(std::ptrdiff_t increment) {
 }
 
 [[noreturn]] void _exit(int status) {
+  if (!stack_guard_intact()) {
+    static const char message[] = "Stack overflow\n";
+    write_all(2, message, sizeof message - 1);
+    status = 255;
+  }
   dos::Registers registers;
   registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
   dos::int21(&registers);

@@ -14,10 +14,13 @@ namespace {
 // fail the run, not hold it.
 constexpr int DOSBOX_TIME_LIMIT_SECONDS = 240;
 
+// The normal core emulating a 386 refuses what a 386 lacks (bswap, cmov,
+// cpuid...) as an invalid opcode, so that an instruction beyond the 386
+// in the programs fails the tests; the dynamic core would run it.
 const char DOSBOX_CONFIG[] =
     "[sdl]\nfullscreen=false\noutput=surface\n"
     "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-    "[cpu]\ncore=dynamic\ncputype=auto\ncycles=fixed 200000\n"
+    "[cpu]\ncore=normal\ncputype=386_slow\ncycles=fixed 200000\n"
     "[mixer]\nnosound=true\n"
     "[speaker]\npcspeaker=false\ntandy=off\n"
     "[dos]\nxms=true\nems=false\numb=true\n";
@@ -135,6 +138,7 @@ std::string dos_program(const std::string& program) {
   if (program == "pakpeel") return DOS_PAKPEEL_PATH;
   if (program == "lumpgrab") return DOS_LUMPGRAB_PATH;
   if (program == "run") return DOS_RUN_PATH;
+  if (program == "selftest") return DOS_SELFTEST_PATH;
   ADD_FAILURE() << "no such DOS program: " << program;
   return "";
 }
@@ -143,7 +147,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
   TempDir home;
   TempDir drive;
   copy_program(dos_program("run"), drive / "RUN.EXE");
-  for (const char* program : {"pakpeel", "lumpgrab"})
+  for (const char* program : {"pakpeel", "lumpgrab", "selftest"})
     copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
   copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
   copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");
@@ -167,6 +171,10 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     std::string line = on_c + "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";
+    if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
+    if (c.environment_padding > 0)
+      line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
+    if (!c.dos_event.empty()) line += c.dos_event + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
     for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
@@ -217,6 +225,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    if (path_exists(base + ".24")) r.critical_answer = std::stoi(read_file(base + ".24"));
     r.files = files_left(drive / result_dir(i, cases[i]), cases[i].unpacker_here);
     results.push_back(r);
   }
@@ -241,9 +250,10 @@ DosResult run_on_linux(const DosCase& c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   std::vector<EnvChange> env;
   if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
-  const RunResult run_result = c.console_output
-                                   ? run_with(dir.path(), argv, RunSetup{true, {}}, env)
-                                   : run(dir.path(), argv, env);
+  RunSetup setup;
+  setup.terminal_output = c.console_output;
+  if (c.closed_handle >= 0) setup.closed = {c.closed_handle};
+  const RunResult run_result = run_with(dir.path(), argv, setup, env);
   DosResult r;
   r.status = run_result.status;
   r.out = run_result.out;

@@ -18,7 +18,9 @@ enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 struct DosCase {
   std::string what;                          // names the case in failure messages
   std::map<std::string, std::string> files;  // written into its directory first
-  std::string program;                       // "texglean", "pakpeel" or "lumpgrab"
+  // "texglean", "pakpeel", "lumpgrab", or "selftest", the runtime's own
+  // checks (DOS only)
+  std::string program;
   std::vector<std::string> args;
   // Handle 1 is a file opened for reading only, so that every write to
   // standard output fails.
@@ -41,6 +43,19 @@ struct DosCase {
   // afterwards (in its root and in the directories that `files` names, and
   // MAPS). A run that writes more than the disk holds meets a full disk.
   bool on_floppy = false;
+  // A standard handle (0, 1 or 2) that the program starts with closed, on
+  // DOS and on Linux alike; -1: none.
+  int closed_handle = -1;
+  // What DOS raises during the run (DOS only), as RUN.EXE's option says:
+  // "/B:FF:N" Ctrl-C, "/E:FF:N" a critical error (a write-protected disk)
+  // at the N-th INT 21h call of function FF (hex) that the run makes, every
+  // process counted from RUN's own EXEC; "/T:K" the first INT 21h 4Dh
+  // reports termination type K. Empty: nothing.
+  std::string dos_event = "";
+  // Bytes of a variable `padding_name` at the start of the run's
+  // environment (DOS only); 0: the environment as it is.
+  std::size_t environment_padding = 0;
+  std::string padding_name = "PAD";
 };
 
 struct DosResult {
@@ -53,9 +68,13 @@ struct DosResult {
   // Lines of the output streams that end in a bare "\n", which a DOS
   // program's text must not have.
   int bare_line_ends = 0;
+  // The answer (AL) of the program's critical-error handler to the error
+  // that `dos_event` raised; -1 when none was raised.
+  int critical_answer = -1;
 };
 
-// The DOS program of `program` (PAKPEEL.EXE ...), from the build.
+// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE),
+// from the build.
 std::string dos_program(const std::string& program);
 
 // Runs every case in one DOSBox start, each in a fresh directory of its

@@ -1,7 +1,8 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]
+//   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K]
+//       BASE PROGRAM.EXE [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
@@ -9,13 +10,149 @@
 // empty and handle 1 is open on it for reading only, so that every write
 // to standard output fails. With /C, handle 1 stays the console: the screen
 // is cleared first, and BASE.OUT gets what it shows afterwards, a line per
-// row up to the last that holds text, with trailing blanks cut.
+// row up to the last that holds text, with trailing blanks cut. With /0, /1
+// or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
+// then stays empty). With /P:SIZE[:NAME] its environment starts with a
+// variable NAME (PAD unless given) of SIZE bytes, before RUN's own
+// variables.
+//
+// DOSBox raises neither Ctrl-C nor critical errors, so RUN raises them as
+// DOS would, from a hook on INT 21h for the run (every process of it
+// counts, RUN's own EXEC among them):
+//   /B:FF:N  Ctrl-C at the N-th call of function FF (hex): INT 23h with the
+//            caller's registers on its stack, then the call if it returns;
+//   /E:FF:N  a critical error at the N-th call of function FF: INT 24h with
+//            the registers DOS sets for a write-protected drive C:; on Fail
+//            the call returns error 83 (53h) without being carried out,
+//            otherwise it is carried out. BASE.24 gets the answer (AL);
+//   /T:K     the first INT 21h 4Dh call reports termination type K (1:
+//            Ctrl-C, 2: critical error) in AH.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dos.h"
 
+// The hook's settings and state, addressed through CS from the hook, which
+// runs in whatever process makes the call.
+extern "C" {
+std::uint8_t run_hook_function = 0;
+std::uint16_t run_hook_count = 0;
+std::uint8_t run_hook_action = 0;
+std::uint8_t run_hook_type = 0;
+std::uint8_t run_hook_answer = 0xFF;
+std::uint32_t run_old21 = 0;
+// The device header that INT 24h gets in BP:SI: a block device's.
+std::uint8_t run_device[18] = {0xFF, 0xFF, 0xFF, 0xFF};
+void run_hook21();
+}
+
+asm(".pushsection .text.run_hook, \"ax\"\n"
+    "run_hook21:\n"
+    "\tcmpb %cs:run_hook_function, %ah\n"
+    "\tjne 9f\n"
+    "\tcmpw $0, %cs:run_hook_count\n"
+    "\tje 9f\n"
+    "\tdecw %cs:run_hook_count\n"
+    "\tjne 9f\n"
+    "\tcmpb $0x42, %cs:run_hook_action\n"
+    "\tje 1f\n"
+    "\tcmpb $0x45, %cs:run_hook_action\n"
+    "\tje 2f\n"
+    // T: the call, then the termination type.
+    "\tpushfw\n"
+    "\tlcallw *%cs:run_old21\n"
+    "\tmovb %cs:run_hook_type, %ah\n"
+    "\tiretw\n"
+    // B: Ctrl-C, then the call.
+    "1:\tint $0x23\n"
+    "\tjmp 9f\n"
+    // E: a write to drive C:'s data area, with Fail, Retry and Ignore
+    // allowed (AH 3Dh, AL 2), the drive write-protected (DI 0).
+    "2:\tpushw %ax\n"
+    "\tpushw %bp\n"
+    "\tpushw %si\n"
+    "\tpushw %di\n"
+    "\tmovw $0x3D02, %ax\n"
+    "\txorw %di, %di\n"
+    "\tmovw %cs, %bp\n"
+    "\tmovw $run_device, %si\n"
+    "\tint $0x24\n"
+    "\tmovb %al, %cs:run_hook_answer\n"
+    "\tpopw %di\n"
+    "\tpopw %si\n"
+    "\tpopw %bp\n"
+    "\tcmpb $3, %al\n"
+    "\tpopw %ax\n"
+    "\tjne 9f\n"
+    // Fail: error 83 and the carry flag in the caller's flags.
+    "\tmovw $0x53, %ax\n"
+    "\tpushw %bp\n"
+    "\tmovw %sp, %bp\n"
+    "\torw $1, 6(%bp)\n"
+    "\tpopw %bp\n"
+    "\tiretw\n"
+    "9:\tljmpw *%cs:run_old21\n"
+    ".popsection\n");
+
 namespace {
+
+constexpr std::uint16_t INT21_VECTOR = 0x21 * 4;
+
+void hook_int21() {
+  dos::copy_from_far(&run_old21, 0, INT21_VECTOR, sizeof run_old21);
+  const std::uint32_t hook = static_cast<std::uint32_t>(dos::segment()) << 16 |
+                             dos::offset_of(reinterpret_cast<const void*>(run_hook21));
+  dos::copy_to_far(0, INT21_VECTOR, &hook, sizeof hook);
+}
+
+void unhook_int21() { dos::copy_to_far(0, INT21_VECTOR, &run_old21, sizeof run_old21); }
+
+// An environment block of a variable `name` of `size` bytes and then RUN's
+// own variables, made in DOS memory (RUN's segment has no room for it);
+// its segment, or 0 when there is no memory for it.
+std::uint16_t padded_environment(std::uint16_t size, const std::string& variable) {
+  std::uint16_t own = 0;
+  dos::copy_from_far(&own, dos::segment(), 0x2C, sizeof own);
+  // RUN's strings and the empty one that ends them.
+  std::uint16_t own_size = 0;
+  for (char byte = 1, previous = 1; own != 0 && own_size < 0x8000; previous = byte) {
+    dos::copy_from_far(&byte, own, own_size++, 1);
+    if (byte == '\0' && previous == '\0') break;
+  }
+  const std::string assignment = variable + "=";
+  const char* const name = assignment.c_str();
+  const auto name_size = static_cast<std::uint16_t>(assignment.size());
+  const std::uint32_t total = std::uint32_t{name_size} + size + 1 + (own_size > 1 ? own_size : 1);
+  const std::uint16_t block = total > 0x8000 ? 0 : dos::allocate_far(total);
+  if (block == 0) return 0;
+  dos::copy_to_far(block, 0, name, name_size);
+  static const char filler[64] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                  'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                  'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                  'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                                  'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  std::uint16_t at = name_size;
+  for (std::uint16_t left = size; left > 0;) {
+    const std::uint16_t part = left < sizeof filler ? left : sizeof filler;
+    dos::copy_to_far(block, at, filler, part);
+    at = static_cast<std::uint16_t>(at + part);
+    left = static_cast<std::uint16_t>(left - part);
+  }
+  const char end = '\0';
+  dos::copy_to_far(block, at++, &end, 1);
+  for (std::uint16_t i = 0; i < own_size; ++i) {
+    char byte;
+    dos::copy_from_far(&byte, own, i, 1);
+    dos::copy_to_far(block, at++, &byte, 1);
+  }
+  if (own_size <= 1) dos::copy_to_far(block, at, &end, 1);
+  return block;
+}
+
+std::uint16_t hex_value(const std::string& text) {
+  return static_cast<std::uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
+}
 
 int create(const std::string& path) {
   dos::Registers registers;
@@ -98,14 +235,38 @@ void close_handle(int handle) {
 int main(int argc, char** argv) {
   bool unwritable_output = false;
   bool console_output = false;
+  int closed = -1;
+  std::uint16_t pad_size = 0;
+  std::string pad_name = "PAD";
   int first = 1;
   for (; first < argc && argv[first][0] == '/'; ++first) {
     const std::string option = argv[first];
     unwritable_output = unwritable_output || option == "/R";
     console_output = console_output || option == "/C";
+    if (option.size() == 2 && option[1] >= '0' && option[1] <= '2') closed = option[1] - '0';
+    if (option.rfind("/P:", 0) == 0) {
+      char* name = nullptr;
+      pad_size = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 3, &name, 10));
+      if (*name == ':') pad_name = name + 1;
+    }
+    if (option.size() > 6 && (option[1] == 'B' || option[1] == 'E') && option[2] == ':' &&
+        option[5] == ':') {
+      run_hook_action = static_cast<std::uint8_t>(option[1]);
+      run_hook_function = static_cast<std::uint8_t>(hex_value(option.substr(3, 2)));
+      run_hook_count = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 6, nullptr, 10));
+    }
+    if (option.rfind("/T:", 0) == 0) {
+      run_hook_action = 'T';
+      run_hook_function = 0x4D;
+      run_hook_count = 1;
+      run_hook_type = static_cast<std::uint8_t>(std::strtoul(option.c_str() + 3, nullptr, 10));
+    }
   }
   if (argc < first + 2 || (unwritable_output && console_output)) {
-    std::fputs("usage: RUN [/R | /C] BASE PROGRAM.EXE [ARGUMENTS...]\n", stderr);
+    std::fputs("usage: RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K] "
+               "BASE "
+               "PROGRAM.EXE [ARGUMENTS...]\n",
+               stderr);
     return 1;
   }
   const std::string base = argv[first];
@@ -124,17 +285,27 @@ int main(int argc, char** argv) {
     std::fputs("RUN: cannot create the output files\n", stderr);
     return 1;
   }
+  const int saved_in = duplicate(0);
   const int saved_out = duplicate(1);
   const int saved_err = duplicate(2);
   if (!console_output) force_duplicate(out, 1);
   force_duplicate(err, 2);
   close_handle(err);
   if (console_output) clear_screen();
+  if (closed >= 0) close_handle(closed);
 
-  const int status = dos::run_program(program, tail.c_str());
+  const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name) : 0;
+  if (run_hook_action != 0) hook_int21();
+  const int status = pad_size > 0 && environment == 0
+                         ? -1
+                         : dos::run_program(program, tail.c_str(), environment);
+  if (run_hook_action != 0) unhook_int21();
+  if (environment != 0) dos::free_far(environment);
 
+  force_duplicate(saved_in, 0);
   force_duplicate(saved_out, 1);
   force_duplicate(saved_err, 2);
+  close_handle(saved_in);
   close_handle(saved_out);
   close_handle(saved_err);
   if (console_output) {
@@ -143,6 +314,12 @@ int main(int argc, char** argv) {
   }
   close_handle(out);
 
+  if (run_hook_answer != 0xFF) {
+    std::FILE* answer_file = std::fopen((base + ".24").c_str(), "wb");
+    if (!answer_file) return 1;
+    std::fprintf(answer_file, "%d\n", run_hook_answer);
+    if (std::fclose(answer_file) != 0) return 1;
+  }
   std::FILE* status_file = std::fopen((base + ".ST").c_str(), "wb");
   if (!status_file) return 1;
   std::fprintf(status_file, "%d\n", status);

@@ -1,0 +1,237 @@
+// What the DOS runtime does for all three programs, in DOSBox against the
+// Linux programs: standard handles that the parent left closed, a large
+// environment, Ctrl-C and critical errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dosbox.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
+
+namespace {
+
+using fx::DosCase;
+using fx::DosResult;
+using Files = std::map<std::string, std::string>;
+
+std::string map_of(int number) {
+  fx::MapSpec layout;
+  for (int i = 0; i < 2 + number; ++i)
+    layout.slots.push_back(fx::texture("tex" + std::to_string(number) + "_" + std::to_string(i),
+                                       16 << (i % 4), 16 << ((i + number) % 3)));
+  return fx::make_map(layout).bytes;
+}
+
+std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
+
+// A game directory whose maps numbered up to `loose` are loose files and
+// the others only in PAK0.PAK, with a member beyond the maps.
+Files id1(int loose) {
+  Files files;
+  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  for (int n = 1; n <= 8; ++n) {
+    if (n <= loose)
+      files["MAPS/E1M" + std::to_string(n) + ".BSP"] = map_of(n);
+    else
+      members.push_back({map_name(n), map_of(n)});
+  }
+  files["PAK0.PAK"] = fx::make_pack(members);
+  return files;
+}
+
+// Each program with each standard handle closed at its start: what it
+// writes goes nowhere, and its files are those of Linux, where the handle
+// is closed the same way.
+TEST(DosRuntime, ClosedStandardHandles) {
+  std::vector<DosCase> cases;
+  for (int handle = 0; handle <= 2; ++handle) {
+    const std::string closed = " with handle " + std::to_string(handle) + " closed";
+    DosCase loose{"texglean, every map loose" + closed, id1(8), "texglean", {}};
+    DosCase packed{"texglean, maps unpacked" + closed, id1(5), "texglean", {}};
+    packed.unpacker_here = true;
+    DosCase member{"pakpeel -x" + closed, id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}};
+    DosCase map{"lumpgrab -e" + closed, id1(0), "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}};
+    for (DosCase c : {loose, packed, member, map}) {
+      c.closed_handle = handle;
+      cases.push_back(c);
+    }
+  }
+  fx::expect_as_on_linux(cases);
+}
+
+// The output of a Linux run up to and with `last`.
+std::string output_through(const DosResult& linux_result, const std::string& last) {
+  const std::size_t at = linux_result.out.find(last);
+  return at == std::string::npos ? "" : linux_result.out.substr(0, at + last.size());
+}
+
+// An environment of 30,000 bytes more, before COMSPEC and PATH: the
+// programs read it where DOS keeps it, and find both, and TEXGLEAN.EXE its
+// own path after it.
+TEST(DosRuntime, LargeEnvironment) {
+  DosCase packed{"texglean, maps unpacked", id1(5), "texglean", {}};
+  packed.unpacker_here = true;
+  DosCase stripped{"texglean without its palette", id1(8), "texglean", {}};
+  stripped.texglean_at = fx::TexgleanAt::WITHOUT_PALETTE;
+  std::vector<DosCase> cases{
+      packed,
+      stripped,
+      {"pakpeel -x", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"lumpgrab -e", id1(0), "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+  };
+  for (DosCase& c : cases) c.environment_padding = 30000;
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected = fx::run_on_linux(cases[i]);
+    if (i == 1) {
+      const std::string message = "ERROR: No palette at the end of '";
+      expected.out = expected.out.substr(0, expected.out.find(message)) + message +
+                     "C:\\TGS\\TEXGLEAN.EXE'\n";
+    }
+    fx::expect_same(expected, dos[i]);
+  }
+}
+
+// A PATH of 30,000 bytes, which texglean reads when COMSPEC is not set,
+// does not fit in its memory: texglean says so in its own way, on standard
+// output with status 8, before it runs anything.
+TEST(DosRuntime, OutOfMemory) {
+  DosCase c{"texglean, a PATH larger than its memory", id1(5), "texglean", {}};
+  c.unpacker_here = true;
+  c.comspec = "";
+  c.environment_padding = 30000;
+  c.padding_name = "PATH";
+  const std::vector<DosResult> dos = fx::run_in_dosbox({c});
+  ASSERT_EQ(dos.size(), 1u);
+  DosResult expected = fx::run_on_linux(c);
+  expected.out = output_through(expected, "E1M6 ") + "ERROR: Out of memory\n";
+  expected.status = 8;
+  expected.files = c.files;
+  expected.files["MAPS"] = "<dir>";
+  fx::expect_same(expected, dos[0]);
+}
+
+
+// Ctrl-C, raised as DOS raises it when a DOS call finds it typed: texglean
+// deletes the unpacker's NULL and ends with status 9, lumpgrab deletes its
+// .$$$ file and ends with 1, pakpeel ends with 1. An unpacker's run that
+// DOS reports as ended by Ctrl-C or by Abort stops texglean the same way.
+TEST(DosRuntime, CtrlC) {
+  DosCase unpacking{"texglean, Ctrl-C after its first unpacker run", id1(5), "texglean", {}};
+  unpacking.unpacker_here = true;
+  // When texglean asks for the status of the run for E1M6.
+  unpacking.dos_event = "/B:4D:1";
+  DosCase aborted = unpacking;
+  aborted.what = "texglean, its first unpacker run ended by Ctrl-C";
+  aborted.dos_event = "/T:1";
+  DosCase failed = unpacking;
+  failed.what = "texglean, its first unpacker run ended by Abort";
+  failed.dos_event = "/T:2";
+  DosCase lumpgrab{"lumpgrab, Ctrl-C at its first write", id1(0), "lumpgrab",
+                   {"PAK0.PAK", "-e", "maps/e1m2.bsp"}};
+  lumpgrab.dos_event = "/B:40:1";
+  DosCase pakpeel{"pakpeel, Ctrl-C at its first write", id1(0), "pakpeel",
+                  {"-xe1m3.bsp", "PAK0.PAK"}};
+  pakpeel.dos_event = "/B:40:1";
+  const std::vector<DosCase> cases{unpacking, aborted, failed, lumpgrab, pakpeel};
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+
+  const DosResult linux_texglean = fx::run_on_linux(unpacking);
+  const std::vector<std::string> outputs{output_through(linux_texglean, "E1M6 "),
+                                         output_through(linux_texglean, "E1M6 "),
+                                         output_through(linux_texglean, "E1M6 "), "", ""};
+  const std::vector<int> statuses{9, 9, 9, 1, 1};
+  std::vector<Files> left(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) left[i] = cases[i].files;
+  for (std::size_t i = 0; i < 3; ++i) {
+    left[i]["MAPS"] = "<dir>";
+    left[i]["MAPS/E1M6.BSP"] = linux_texglean.files.at("MAPS/E1M6.BSP");
+  }
+  // lumpgrab's directory stays: only the temporary file goes. pakpeel's
+  // first write is its banner, before the member's file is made.
+  left[3]["MAPS"] = "<dir>";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(dos[i].out, outputs[i]);
+    EXPECT_EQ(dos[i].err, "");
+    EXPECT_EQ(dos[i].status, statuses[i]);
+    EXPECT_EQ(fx::compare(left[i], dos[i].files), "");
+    EXPECT_EQ(dos[i].critical_answer, -1);
+  }
+}
+
+// A critical error (a write-protected disk) at a write: each program's
+// handler answers Fail, the write fails, and the program reports it as any
+// failed write, with its status: texglean's first write is the WAD's,
+// pakpeel's its banner and then the member's, lumpgrab's its temporary
+// file's, which it deletes.
+TEST(DosRuntime, CriticalErrorFails) {
+  std::vector<DosCase> cases{
+      {"texglean", id1(8), "texglean", {}},
+      {"pakpeel -x, its banner", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"pakpeel -x, the member", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"lumpgrab -e", id1(0), "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+  };
+  for (DosCase& c : cases) c.dos_event = "/E:40:1";
+  cases[2].dos_event = "/E:40:2";
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+
+  const DosResult linux_texglean = fx::run_on_linux(cases[0]);
+  const std::vector<std::string> outputs{
+      output_through(linux_texglean, "  tex1_1 (32x64)\n") + "ERROR: Could not write 'QUAKETEX.WAD'\n",
+      "", "PAKPEEL 1.01.\n", ""};
+  const std::vector<std::string> errors{"", "Cannot write to standard output!\n",
+                                        "Cannot write file 'e1m3.bsp'!\n",
+                                        "lumpgrab: cannot write 'maps/e1m2.bsp'\n"};
+  const std::vector<int> statuses{8, 1, 1, 1};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(dos[i].critical_answer, 3) << "Fail";
+    EXPECT_EQ(dos[i].out, outputs[i]);
+    EXPECT_EQ(dos[i].err, errors[i]);
+    EXPECT_EQ(dos[i].status, statuses[i]);
+  }
+  // texglean leaves what its failed write leaves elsewhere: the WAD as far
+  // as the disk took it (nothing) and ~TEMP.HDR.
+  Files texglean_left = cases[0].files;
+  texglean_left["MAPS"] = "<dir>";
+  texglean_left["QUAKETEX.WAD"] = "";
+  texglean_left["~TEMP.HDR"] = dos[0].files.count("~TEMP.HDR") ? dos[0].files.at("~TEMP.HDR") : "";
+  EXPECT_EQ(fx::compare(texglean_left, dos[0].files), "");
+  EXPECT_EQ(fx::compare(cases[1].files, dos[1].files), "");
+  EXPECT_EQ(fx::compare(cases[3].files, dos[3].files), "");
+  Files member_left = cases[2].files;
+  member_left["E1M3.BSP"] = "";
+  EXPECT_EQ(fx::compare(member_left, dos[2].files), "");
+}
+
+// The runtime's checks of itself, run in DOSBox.
+TEST(DosRuntime, SelfTest) {
+  const std::vector<DosResult> dos = fx::run_in_dosbox({
+      {"the checks", {}, "selftest", {}},
+      {"out of memory", {}, "selftest", {"MEMORY"}},
+      {"Ctrl-C", {}, "selftest", {"CTRLC"}},
+      {"a stack deeper than its room", {}, "selftest", {"STACK"}},
+  });
+  ASSERT_EQ(dos.size(), 4u);
+  const std::vector<std::string> outputs{
+      "memcpy ok\nmemmove ok\nmemset ok\nO_EXCL ok\nO_TRUNC ok\nINT 24h ok\n",
+      "memory reported\n", "cleaned up\n", ""};
+  const std::vector<std::string> errors{"", "", "", "Stack overflow\n"};
+  const std::vector<int> statuses{0, 3, 4, 255};
+  for (std::size_t i = 0; i < dos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dos[i].out, outputs[i]);
+    EXPECT_EQ(dos[i].err, errors[i]);
+    EXPECT_EQ(dos[i].status, statuses[i]);
+    EXPECT_EQ(dos[i].files, Files{});
+  }
+}
+
+}  // namespace
