@@ -17,10 +17,6 @@ namespace {
 
 constexpr char INTERPRETER_NAME[] = "COMMAND.COM";
 constexpr char PROGRAM_EXTENSION[] = ".exe";
-// The status of a run that the user stopped: Ctrl-C, or a program run
-// through the interpreter that ended by Ctrl-C or Abort. No status of the
-// table says so, and the WAD is not complete.
-constexpr int EXIT_INTERRUPTED = 9;
 
 // The file the interpreter redirected the unpacker's output into, while it
 // may exist because texglean ran the unpacker; empty otherwise.

@@ -17,6 +17,9 @@ enum ExitStatus {
   EXIT_TEMP_OR_EXE = 6,
   EXIT_MAP_DAMAGED = 7,
   EXIT_IO_FAILED = 8,
+  // MS-DOS only: the user stopped the run (Ctrl-C, or the interpreter that
+  // ran the unpacker ended by Ctrl-C or by Abort); the WAD is not complete.
+  EXIT_INTERRUPTED = 9,
 };
 
 // The buffer that texglean gives each stream it reads or writes in blocks
