@@ -1,5 +1,6 @@
 // The platform layer on MS-DOS, over the DOS runtime's calls (dos/dos.h).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -51,11 +52,8 @@ void guard_standard_descriptors() {}
 
 void hold_own_console_at_exit() {}
 
-bool is_terminal(std::FILE* stream) {
-  bool console = false;
-  dos::is_device(fileno(stream), &console);
-  return console;
-}
+// The runtime's isatty() asks DOS whether the handle is the console.
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 std::int64_t file_size(std::FILE* stream) {
   struct stat st;

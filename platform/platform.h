@@ -13,8 +13,8 @@ namespace platform {
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives what
 // is meant for standard output or error. Nothing to do on Windows, where the
-// C runtime guards the standard streams itself, nor on DOS, which opens the
-// standard handles for every program.
+// C runtime guards the standard streams itself, nor on DOS, where the
+// runtime's start-up does it before any program code runs.
 void guard_standard_descriptors();
 
 // Keeps a console window that exists for this run alone readable at the end:

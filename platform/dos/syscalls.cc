@@ -42,6 +42,7 @@ bool stack_guard_intact() {
     if (guard[i] != STACK_MARK) return false;
   return true;
 }
+
 // Handles DOS gives a process by default.
 constexpr int HANDLE_COUNT = 20;
 constexpr std::size_t TEXT_CHUNK_SIZE = 256;
