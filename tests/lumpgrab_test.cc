@@ -37,6 +37,15 @@ std::string data(std::size_t size, unsigned seed) {
   return out;
 }
 
+// Lays out `before` below a new "id1" in `dir` and sets `expected` to what
+// the scratch directory must hold once lumpgrab has added `added` there.
+void lay_out(const fx::TempDir& dir, const Files& before, const Files& added, Files* expected) {
+  ASSERT_EQ(mkdir((dir / "id1").c_str(), 0755), 0);
+  for (const auto& [path, bytes] : before) fx::write_file(dir / ("id1/" + path), bytes);
+  *expected = fx::snapshot(dir.path());
+  for (const auto& [path, bytes] : added) (*expected)["id1/" + path] = bytes;
+}
+
 class Lumpgrab : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(mkdir((tmp_ / "id1").c_str(), 0755), 0); }
@@ -121,10 +130,8 @@ TEST(LumpgrabExtracts, WritesEachMemberUnderThePathAskedFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx::TempDir dir;
-    ASSERT_EQ(mkdir((dir / "id1").c_str(), 0755), 0);
-    for (const auto& [path, bytes] : c.before) fx::write_file(dir / ("id1/" + path), bytes);
-    Files expected = fx::snapshot(dir.path());
-    for (const auto& [path, bytes] : c.added) expected["id1/" + path] = bytes;
+    Files expected;
+    ASSERT_NO_FATAL_FAILURE(lay_out(dir, c.before, c.added, &expected));
 
     for (const Run& run : c.runs) {
       SCOPED_TRACE(run.path);
@@ -497,10 +504,8 @@ TEST(LumpgrabFileSizeLimit, StopsTheWriteAndLeavesNoPartialFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx::TempDir dir;
-    ASSERT_EQ(mkdir((dir / "id1").c_str(), 0755), 0);
-    for (const auto& [path, bytes] : c.before) fx::write_file(dir / ("id1/" + path), bytes);
-    Files expected = fx::snapshot(dir.path());
-    for (const auto& [path, bytes] : c.added) expected["id1/" + path] = bytes;
+    Files expected;
+    ASSERT_NO_FATAL_FAILURE(lay_out(dir, c.before, c.added, &expected));
 
     const fx::RunResult r =
         fx::run(dir / "id1", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
