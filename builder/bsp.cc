@@ -4,22 +4,13 @@
 #include <cstring>
 
 #include "host.h"
+#include "little_endian.h"
+#include "platform.h"
 
 namespace {
 
 // Texture table entries read at a time.
 constexpr std::size_t TABLE_BATCH = 256;
-
-// A little-endian int32: the bytes least significant first, then two's
-// complement by value, without relying on an out-of-range conversion.
-std::int32_t get_i32(const unsigned char* bytes) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
-                             static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 |
-                             static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
-  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
-}
 
 bool read_exactly(std::FILE* map, void* into, std::size_t size) {
   return std::fread(into, 1, size, map) == size;
@@ -33,7 +24,7 @@ std::string texture_label(std::int32_t index) { return "texture " + std::to_stri
 // printable bytes.
 std::string texture_label(std::int32_t index, const MipTexHeader& header) {
   std::string name = header.name;
-  for (char& byte : name) byte = printable(byte);
+  for (char& byte : name) byte = platform::printable(byte);
   return texture_label(index) + " ('" + name + "')";
 }
 
@@ -44,15 +35,15 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
   if (file_size < static_cast<std::int64_t>(BSP_HEADER_SIZE))
     return "the file is shorter than its 108-byte header";
   if (!host::seek_to(map, 0) || !read_exactly(map, header, sizeof header)) return MAP_READ_FAILED;
-  table->version = get_i32(header);
-  table->lump_offset = get_i32(header + BSP_TEXTURE_LUMP_FIELD);
+  table->version = read_le32(header);
+  table->lump_offset = read_le32(header + BSP_TEXTURE_LUMP_FIELD);
   if (table->lump_offset < 0) return "the texture lump offset is negative";
   if (table->lump_offset + 4 > file_size) return "the texture lump lies past the end of the file";
 
   unsigned char count[4];
   if (!host::seek_to(map, table->lump_offset) || !read_exactly(map, count, sizeof count))
     return MAP_READ_FAILED;
-  table->texture_count = get_i32(count);
+  table->texture_count = read_le32(count);
   if (table->texture_count < 0) return "the texture count is negative";
   const std::int64_t table_size = 4 * static_cast<std::int64_t>(table->texture_count);
   if (table->lump_offset + 4 + table_size > file_size)
@@ -68,7 +59,7 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
         entry_count - first < TABLE_BATCH ? entry_count - first : TABLE_BATCH;
     if (!read_exactly(map, entries, 4 * batch)) return MAP_READ_FAILED;
     for (std::size_t i = 0; i < batch; ++i)
-      table->texture_offsets.set(first + i, get_i32(entries + 4 * i));
+      table->texture_offsets.set(first + i, read_le32(entries + 4 * i));
   }
   return "";
 }
@@ -84,8 +75,8 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
     return MAP_READ_FAILED;
   std::memcpy(header->name, header->bytes, MIPTEX_NAME_SIZE);
   header->name[MIPTEX_NAME_SIZE] = '\0';
-  header->width = get_i32(header->bytes + MIPTEX_WIDTH_FIELD);
-  header->height = get_i32(header->bytes + MIPTEX_HEIGHT_FIELD);
+  header->width = read_le32(header->bytes + MIPTEX_WIDTH_FIELD);
+  header->height = read_le32(header->bytes + MIPTEX_HEIGHT_FIELD);
   if (header->width < 0) return texture_label(index, *header) + " has a negative width";
   if (header->height < 0) return texture_label(index, *header) + " has a negative height";
 

@@ -50,13 +50,6 @@ struct MipTexHeader {
   std::int32_t height;
 };
 
-// A byte of a name from a map, as shown where the name must neither act on a
-// terminal nor break a line: printable ASCII as it is, anything else as '?'.
-inline char printable(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  return value >= 0x20 && value <= 0x7E ? byte : '?';
-}
-
 // The reason given when a read of the map delivers less than it should.
 constexpr char MAP_READ_FAILED[] = "the file could not be read";
 // The table of a sound map can be too large for the memory only where that

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -8,7 +7,6 @@
 #include <mach-o/dyld.h>
 #endif
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -35,28 +33,15 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // The spellings of `level` in `dir` (the current directory when empty)
-// other than the exact one that exist, in byte order, so that the choice is
-// stable; none below a file that is no directory, and none in a directory
-// that its permissions keep from being listed, as only names spelt exactly
-// reach into it. False when the directory cannot be read to its end: a read
-// that fails is no end of the directory, and the names read until then say
-// nothing of those after them.
+// other than the exact one that exist, in byte order (platform::spellings).
+// False when the directory cannot be read to its end.
 bool other_spellings(const std::string& dir, const std::string& level,
                      std::vector<std::string>* names) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return errno == ENOTDIR || errno == ENOENT || errno == EACCES;
-  for (;;) {
-    errno = 0;
-    const dirent* e = readdir(d);
-    if (!e) break;
-    if (e->d_name != level && platform::same_ignoring_case(e->d_name, level) &&
-        exists_as_spelt(join(dir, e->d_name)))
-      names->push_back(e->d_name);
-  }
-  const bool complete = errno == 0;
-  closedir(d);
-  std::sort(names->begin(), names->end());
-  return complete;
+  std::vector<std::string> listed;
+  if (!platform::spellings(dir, level, &listed)) return false;
+  for (const std::string& name : listed)
+    if (name != level && exists_as_spelt(join(dir, name))) names->push_back(name);
+  return true;
 }
 
 // Every spelling of `level` in `dir` that exists, in the order they are

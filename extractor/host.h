@@ -20,13 +20,6 @@ constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
 constexpr std::size_t COPY_BLOCKS_PER_READ = 1024;
 #endif
 
-// The part of a member's base name (already cut after its last '/') that
-// names a file in the current directory here. On POSIX that is the whole
-// name: only '/' separates directories. On Windows it is what follows the
-// last '\' or ':', which would otherwise lead into another directory or
-// drive.
-const char* local_file_name(const char* base_name);
-
 // True when `stream` can seek: a file, not a pipe, a socket, a terminal or
 // another device. Told by what its descriptor or handle is, not by trying a
 // seek, so that the answer never depends on what the stream has read.

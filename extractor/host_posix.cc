@@ -7,8 +7,6 @@
 
 namespace host {
 
-const char* local_file_name(const char* base_name) { return base_name; }
-
 // A regular file or a block device: what lseek moves on, as it cannot on a
 // pipe, a socket or a terminal.
 bool can_seek(std::FILE* stream) {

@@ -9,13 +9,6 @@
 
 namespace host {
 
-const char* local_file_name(const char* base_name) {
-  const char* name = base_name;
-  for (const char* at = base_name; *at != '\0'; ++at)
-    if (*at == '\\' || *at == ':') name = at + 1;
-  return name;
-}
-
 // Told by the handle's type: a file on disk, not a pipe or a character
 // device (the console, NUL).
 bool can_seek(std::FILE* stream) {

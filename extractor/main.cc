@@ -17,10 +17,6 @@ constexpr int EXIT_STATUS_ERROR = 1;
 // Mode of a command line without an option argument.
 constexpr char DEFAULT_MODE_LETTER = 'l';
 
-// The printable ASCII bytes, which a terminal shows as themselves.
-constexpr unsigned char FIRST_SHOWN_BYTE = 0x20;
-constexpr unsigned char LAST_SHOWN_BYTE = 0x7E;
-
 }  // namespace
 
 void write_output(const char* bytes, std::size_t count) {
@@ -38,10 +34,7 @@ char* put_name(const char* name, std::size_t length, bool for_terminal, char* ou
     std::memcpy(out, name, length);
     return out + length;
   }
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    *out++ = byte >= FIRST_SHOWN_BYTE && byte <= LAST_SHOWN_BYTE ? name[i] : '?';
-  }
+  for (std::size_t i = 0; i < length; ++i) *out++ = platform::printable(name[i]);
   return out;
 }
 

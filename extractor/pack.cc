@@ -2,27 +2,14 @@
 
 #include <cstring>
 
-#include "host.h"
-
-namespace {
-
-// A little-endian int32: the bytes least significant first, then two's
-// complement by value, without relying on an out-of-range conversion.
-std::int32_t decode_int32(const unsigned char* bytes) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
-                             static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 |
-                             static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
-  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
-}
-
-}  // namespace
+#include "little_endian.h"
+#include "platform.h"
 
 PackHeader decode_header(const unsigned char* bytes) {
   PackHeader header;
   std::memcpy(header.magic, bytes, PACK_MAGIC_SIZE);
-  header.directory_offset = decode_int32(bytes + PACK_HEADER_DIRECTORY_OFFSET_AT);
+  header.directory_offset = read_le32(bytes + PACK_HEADER_DIRECTORY_OFFSET_AT);
+  header.directory_length = read_le32(bytes + PACK_HEADER_DIRECTORY_LENGTH_AT);
   return header;
 }
 
@@ -37,8 +24,8 @@ void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
   std::memcpy(entry->name, bytes, length);
   entry->name[length] = '\0';
   entry->name_length = length;
-  entry->position = decode_int32(bytes + PACK_ENTRY_POSITION_AT);
-  entry->size = decode_int32(bytes + PACK_ENTRY_SIZE_AT);
+  entry->position = read_le32(bytes + PACK_ENTRY_POSITION_AT);
+  entry->size = read_le32(bytes + PACK_ENTRY_SIZE_AT);
 }
 
 MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int32_t position) {
@@ -97,12 +84,7 @@ bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   return true;
 }
 
-const char* base_name(const char* name) {
-  const char* base = name;
-  for (const char* at = name; *at != '\0'; ++at)
-    if (*at == '/') base = at + 1;
-  return host::local_file_name(base);
-}
+const char* base_name(const char* name) { return platform::last_level(name); }
 
 bool entry_matches(const PackDirEntry& entry, const char* requested_name) {
   return std::strcmp(base_name(entry.name), requested_name) == 0 ||

@@ -1,4 +1,5 @@
-// The PACK archive as PAKPEEL reads it, and the walk over its directory.
+// The PACK archive as PAKPEEL and lumpgrab read it, and PAKPEEL's walk over
+// its directory.
 //
 // Every integer is a 32-bit two's-complement little-endian value; offsets
 // count from the start of the file.
@@ -7,11 +8,14 @@
 //   offset  size  field
 //        0     4  magic              "PACK", no terminator
 //        4     4  directory_offset   file offset of the first directory entry
-//        8     4  directory_length   length of the directory; never used
+//        8     4  directory_length   length of the directory in bytes
 //
-// Directory: entries of PACK_ENTRY_SIZE bytes each, from directory_offset to
-// the end of the file (as it was when opened); a partial entry at the end is
-// dropped.
+// Directory: entries of PACK_ENTRY_SIZE bytes each from directory_offset.
+// The two programs count them differently. PAKPEEL never uses
+// directory_length: its walk reads entries to the end of the file (as it
+// was when opened). lumpgrab reads directory_length / PACK_ENTRY_SIZE
+// entries, and refuses an archive whose directory, by that length, runs
+// past the end of the file. Either drops a partial entry at the end.
 //   offset  size  field
 //        0    56  name               member path, levels separated by '/',
 //                                    NUL-terminated unless all 56 bytes are used
@@ -39,10 +43,10 @@ constexpr std::size_t PACK_ENTRY_POSITION_AT = 56;
 constexpr std::size_t PACK_ENTRY_SIZE_AT = 60;
 constexpr std::size_t PACK_ENTRY_SIZE = PACK_ENTRY_SIZE_AT + INT32_SIZE;
 
-// The header fields that PAKPEEL uses.
 struct PackHeader {
   unsigned char magic[PACK_MAGIC_SIZE];
   std::int32_t directory_offset;
+  std::int32_t directory_length;
 };
 
 struct PackDirEntry {
@@ -112,9 +116,10 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable
 // the archive's size at open is reached.
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry);
 
-// The member's file name: what follows the last '/' of `name` (all of it
-// when it has none; empty when it ends with '/'), cut further where the host
-// would still read it as a path. Points into `name`.
+// The member's file name: its last level (platform::last_level), what
+// follows the last '/' of `name` and, where the host reads '\' and ':' in
+// a file name as a path, the last of those too; all of it when it has none,
+// empty when it ends with one. Points into `name`.
 const char* base_name(const char* name);
 
 // True when `requested_name` equals the entry's base name or its whole name,

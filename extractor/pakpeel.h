@@ -46,9 +46,9 @@ void write_output(const char* bytes, std::size_t count);
 void finish_output();
 
 // Copies `length` bytes of a member name to `out` and returns the end of the
-// copy. For a terminal every byte outside 0x20-0x7E becomes '?', so that a
-// name cannot carry control sequences to it; otherwise the name goes as
-// stored.
+// copy. For a terminal each byte goes as platform::printable() shows it, so
+// that a name cannot carry control sequences to it; otherwise the name goes
+// as stored.
 char* put_name(const char* name, std::size_t length, bool for_terminal, char* out);
 
 // Writes the usage text to standard output.

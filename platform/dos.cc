@@ -1,7 +1,4 @@
 // The platform layer on MS-DOS, over the DOS runtime's calls (dos/dos.h).
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -52,13 +49,12 @@ void guard_standard_descriptors() {}
 
 void hold_own_console_at_exit() {}
 
-// The runtime's isatty() asks DOS whether the handle is the console.
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+const char PATH_SEPARATORS[] = "/\\:";
 
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<std::int64_t>(st.st_size);
+// The file system finds every spelling of a name itself.
+bool spellings(const std::string&, const std::string&, std::vector<std::string>* names) {
+  names->clear();
+  return true;
 }
 
 bool is_same_file(std::FILE* stream, const char* path) {
@@ -79,9 +75,7 @@ bool is_device_name(const char* name) {
 // DOS fits every name it is handed into 8.3 form, cutting or rejecting
 // what does not fit: only a name already in that form is kept as written.
 bool is_alias(const char* path) {
-  const char* level = path;
-  for (const char* at = path; *at != '\0'; ++at)
-    if (*at == '/' || *at == '\\') level = at + 1;
+  const char* level = last_level(path);
   if (std::strcmp(level, ".") == 0 || std::strcmp(level, "..") == 0) return false;
   const std::size_t base = std::strcspn(level, ".");
   if (!is_name_part(level, base, 8)) return true;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +36,32 @@ bool is_terminal(std::FILE* stream);
 // pipe, a terminal, a device) or its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// The characters that end a level of a path: '/', and on DOS and Windows
+// also '\' and the ':' of a drive prefix (on Windows also of a file
+// stream), which lead into another directory or file there.
+extern const char PATH_SEPARATORS[];
+
+// The last level of `path`: what follows its last PATH_SEPARATORS
+// character, all of `path` when it has none, empty when it ends with one.
+// Points into `path`.
+inline const char* last_level(const char* path) {
+  const char* level = path;
+  for (const char* at = path; *at != '\0'; ++at)
+    if (std::strchr(PATH_SEPARATORS, *at) != nullptr) level = at + 1;
+  return level;
+}
+
+// Sets `names` to the names that the directory `dir` (the current one when
+// empty) lists which equal `name` ignoring letter case (fold_case), the
+// exact spelling among them when it is listed, in byte order, so that a
+// choice among them is stable. None in a directory that does not exist or
+// is no directory, nor in one whose permissions keep it from being listed,
+// as only names spelt exactly reach into it; none on Windows and DOS, whose
+// file systems ignore letter case themselves. False when the directory
+// cannot be read to its end, and then `names` is empty: a read that fails
+// is no end of the directory, and the names after it are unknown.
+bool spellings(const std::string& dir, const std::string& name, std::vector<std::string>* names);
+
 // True when `path` names the very file open in `stream`: the same file, not
 // only the same name, so that another spelling, a link, or on Windows and
 // DOS another letter case counts. False when `path` does not exist or cannot
@@ -51,18 +79,18 @@ bool is_same_file(std::FILE* stream, const char* path);
 // are ordinary names.
 bool is_device_name(const char* name);
 
-// True when the last level of `path` (after its last '/', or on DOS and
-// Windows '\') would reach a file or directory under a name other than the
-// one written, so that writing to it could replace another file. On DOS
-// that is a name that DOS changes on its way to the disk, whether or not
-// such a file exists: a base name of more than 8 characters or none, an
-// extension of more than 3 or a dot with none after it, a second dot, or a
-// character that DOS does not keep in a name (only letters, digits and
-// ! # $ % & ' ( ) - @ ^ _ ` { } ~ count). On Windows it is a level that
-// names an existing file or directory whose own long name differs from it
-// ignoring letter case: a short 8.3 name such as LONG~TCD.BSP for
-// longfilename.bsp, or a name with the trailing dots or blanks that Windows
-// drops. On POSIX every name is its own. "." and ".." are never aliases.
+// True when the last level of `path` (last_level()) would reach a file or
+// directory under a name other than the one written, so that writing to it
+// could replace another file. On DOS that is a name that DOS changes on its
+// way to the disk, whether or not such a file exists: a base name of more
+// than 8 characters or none, an extension of more than 3 or a dot with none
+// after it, a second dot, or a character that DOS does not keep in a name
+// (only letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~ count). On
+// Windows it is a level that names an existing file or directory whose own
+// long name differs from it ignoring letter case: a short 8.3 name such as
+// LONG~TCD.BSP for longfilename.bsp, or a name with the trailing dots or
+// blanks that Windows drops. On POSIX every name is its own. "." and ".."
+// are never aliases.
 bool is_alias(const char* path);
 
 // True when `stream` is open on a character device rather than a file. On
@@ -73,10 +101,12 @@ bool is_alias(const char* path);
 // by a link that the user made on purpose.
 bool is_device(std::FILE* stream);
 
-// ASCII letters in lower case, every other byte as it is: names compared as
-// MS-DOS compares them.
-inline char fold_case(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// ASCII letters in lower case, every other character as it is: names
+// compared as MS-DOS compares them, and device names on Windows, whose
+// names are read in UTF-16 there.
+template <typename Char>
+inline Char fold_case(Char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
 inline bool same_ignoring_case(const std::string& a, const std::string& b) {
@@ -84,6 +114,14 @@ inline bool same_ignoring_case(const std::string& a, const std::string& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (fold_case(a[i]) != fold_case(b[i])) return false;
   return true;
+}
+
+// A byte of a name from a file, as shown where it must neither act on a
+// terminal nor break a line: printable ASCII (0x20 to 0x7E) as it is,
+// anything else as '?'.
+inline char printable(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value >= 0x20 && value <= 0x7E ? byte : '?';
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // The platform layer on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -19,12 +21,23 @@ void guard_standard_descriptors() {
 
 void hold_own_console_at_exit() {}
 
-bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+const char PATH_SEPARATORS[] = "/";
 
-std::int64_t file_size(std::FILE* stream) {
-  struct stat st;
-  if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<std::int64_t>(st.st_size);
+bool spellings(const std::string& dir, const std::string& name, std::vector<std::string>* names) {
+  names->clear();
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return errno == ENOENT || errno == ENOTDIR || errno == EACCES;
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(d);
+    if (!e) break;
+    if (same_ignoring_case(e->d_name, name)) names->push_back(e->d_name);
+  }
+  const bool complete = errno == 0;
+  closedir(d);
+  if (!complete) names->clear();
+  std::sort(names->begin(), names->end());
+  return complete;
 }
 
 // A file is known by its device and inode, whatever the path to it.

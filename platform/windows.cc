@@ -55,9 +55,7 @@ bool is_port_number(wchar_t c) {
 bool names_device(const wchar_t* stem, int length, const wchar_t* device) {
   int i = 0;
   for (; i < length && device[i] != L'\0'; ++i) {
-    const wchar_t c = stem[i] >= L'A' && stem[i] <= L'Z'
-                          ? static_cast<wchar_t>(stem[i] - L'A' + L'a')
-                          : stem[i];
+    const wchar_t c = fold_case(stem[i]);
     if (device[i] == L'#' ? !is_port_number(c) : c != device[i]) return false;
   }
   return i == length && device[i] == L'\0';
@@ -86,6 +84,14 @@ void hold_own_console_at_exit() {
 }
 
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+const char PATH_SEPARATORS[] = "/\\:";
+
+// The file system finds every spelling of a name itself.
+bool spellings(const std::string&, const std::string&, std::vector<std::string>* names) {
+  names->clear();
+  return true;
+}
 
 std::int64_t file_size(std::FILE* stream) {
   const HANDLE file = handle_of(stream);
@@ -132,9 +138,7 @@ bool is_device_name(const char* name) {
 // name. FindFirstFileW would read '*' and '?' as wildcards, and such a name
 // reaches no file of its own anyway: it cannot be created.
 bool is_alias(const char* path) {
-  const char* level = path;
-  for (const char* at = path; *at != '\0'; ++at)
-    if (*at == '/' || *at == '\\') level = at + 1;
+  const char* level = last_level(path);
   if (*level == '\0' || std::strcmp(level, ".") == 0 || std::strcmp(level, "..") == 0 ||
       std::strpbrk(level, "*?") != nullptr)
     return false;
