@@ -17,14 +17,6 @@ constexpr std::size_t COPY_BLOCK_SIZE = 4096;
 constexpr std::size_t COPY_BLOCK_SIZE = 16384;
 #endif
 
-// Why `path` is refused here for what DOS makes of it, as the part of the
-// message after "refused 'PATH': "; empty when nothing is. On DOS a '\'
-// separates directories, where a member's path has '/', and a level that
-// names a device (platform::is_device_name) is no file: each is refused as
-// what it is. Elsewhere nothing: there both count among the paths that do
-// not stay below the current directory.
-std::string path_refusal(const std::string& path);
-
 // The name beside `path` under which the member is written first, to be
 // renamed into place once complete: `path` with ".lumpgrab-part" added,
 // and on DOS, whose names take one extension of three letters, `path` with

@@ -2,7 +2,6 @@
 
 #include "dos.h"
 #include "host.h"
-#include "platform.h"
 
 namespace host {
 
@@ -25,22 +24,6 @@ const bool registered = (dos::on_interrupt(remove_temporary, 1), true);
 bool other_case(const std::string&, std::string* found) {
   found->clear();
   return true;
-}
-
-// A '\' is refused rather than read as '/': the member's name in the pack
-// has '/' wherever it has levels, so a '\' in it is a character of the name,
-// which DOS would read as a separator all the same.
-std::string path_refusal(const std::string& path) {
-  if (path.find('\\') != std::string::npos) return "a member's path separates its levels with '/'";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string level = path.substr(start, slash - start);
-    if (platform::is_device_name(level.c_str())) return "'" + level + "' names a device";
-    start = slash + 1;
-  }
-  return "";
 }
 
 std::string temporary_path(const std::string& path) {

@@ -55,8 +55,6 @@ bool other_case(const std::string& path, std::string* found) {
   return true;
 }
 
-std::string path_refusal(const std::string&) { return ""; }
-
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
 bool existing_directory(const std::string& parent, const std::string& name, std::string* found) {

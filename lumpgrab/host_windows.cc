@@ -14,8 +14,6 @@ bool other_case(const std::string&, std::string* found) {
   return true;
 }
 
-std::string path_refusal(const std::string&) { return ""; }
-
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
 // The file system finds a directory by any letter case of its name.

@@ -87,20 +87,26 @@ std::int32_t get_i32(const unsigned char* bytes) {
   return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
 }
 
-// True when `path` names something strictly below the current directory:
-// relative, '/'-separated levels that are neither empty, "." nor "..", nor a
-// device (on Windows, where "nul" or "con" is no file), with no backslash
-// and no colon (a drive prefix or, on Windows, a file stream).
-bool stays_below(const std::string& path) {
-  if (path.find('\\') != std::string::npos || path.find(':') != std::string::npos) return false;
+// Why `path` does not name a file strictly below the current directory, as
+// the part of the message after "refused 'PATH': "; empty when it does. A
+// member's path has relative, '/'-separated levels. A '\\' is a character of
+// the name, which DOS and Windows would read as a separator all the same. A
+// ':' would make a drive prefix there or, on Windows, a file stream. An
+// empty, "." or ".." level leaves the current directory or names none of
+// its files. A level that names a device (on DOS and Windows, where "nul"
+// or "con" is no file) is refused as what it is. The first of these that
+// `path` meets, level by level, gives the reason.
+std::string refusal(const std::string& path) {
+  const std::string LEAVES = "it must stay below the current directory";
+  if (path.find('\\') != std::string::npos) return "a member's path separates its levels with '/'";
+  if (path.find(':') != std::string::npos) return LEAVES;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
     const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (level.empty() || level == "." || level == ".." ||
-        platform::is_device_name(level.c_str()))
-      return false;
-    if (slash == std::string::npos) return true;
+    if (level.empty() || level == "." || level == "..") return LEAVES;
+    if (platform::is_device_name(level.c_str())) return quoted(level) + " names a device";
+    if (slash == std::string::npos) return "";
     start = slash + 1;
   }
 }
@@ -330,10 +336,8 @@ int main(int argc, char** argv) {
   }
   const std::string pack_arg = argv[1];
   const std::string path = argv[3];
-  if (const std::string reason = host::path_refusal(path); !reason.empty())
+  if (const std::string reason = refusal(path); !reason.empty())
     return refuse("refused " + quoted(path) + ": " + reason);
-  if (!stays_below(path))
-    return refuse("refused " + quoted(path) + ": it must stay below the current directory");
 
   File pack;
   std::string pack_name;

@@ -268,21 +268,26 @@ TEST_F(Lumpgrab, ExactPackNameWinsOverOtherCase) {
 
 // The pack holds a member under each refused name, so only the path check
 // stands between it and a file outside the current directory.
+// A '\\' has a message of its own on every platform, whatever else the path
+// holds: it is no separator in a member's path.
 TEST_F(Lumpgrab, RefusesPathsThatLeaveCurrentDirectory) {
-  const std::vector<std::string> paths = {
-      tmp_ / "escaped.bsp", "/e1m1.bsp", "/",                            // absolute
-      "c:e1m1.bsp", "C:/maps/e1m1.bsp", "maps/e1m1.bsp:x",              // colon
-      "../e1m1.bsp", "maps/../../e1m1.bsp", "maps/..",                  // up
-      "..\\e1m1.bsp", "maps\\e1m1.bsp",                                 // backslash
-      "", "maps/", "maps//e1m1.bsp", "./e1m1.bsp", "maps/./e1m1.bsp"};  // empty or "."
+  const std::string leaves = "it must stay below the current directory";
+  const std::string backslash = "a member's path separates its levels with '/'";
+  const std::vector<std::pair<std::string, std::string>> paths = {
+      {tmp_ / "escaped.bsp", leaves}, {"/e1m1.bsp", leaves}, {"/", leaves},  // absolute
+      {"c:e1m1.bsp", leaves}, {"C:/maps/e1m1.bsp", leaves}, {"maps/e1m1.bsp:x", leaves},  // colon
+      {"../e1m1.bsp", leaves}, {"maps/../../e1m1.bsp", leaves}, {"maps/..", leaves},  // up
+      {"..\\e1m1.bsp", backslash}, {"maps\\e1m1.bsp", backslash},                     // backslash
+      {"C:\\e1m1.bsp", backslash}, {"../maps\\e1m1.bsp", backslash},
+      {"", leaves}, {"maps/", leaves}, {"maps//e1m1.bsp", leaves},  // empty
+      {"./e1m1.bsp", leaves}, {"maps/./e1m1.bsp", leaves}};         // "."
   std::vector<fx::PackMember> members;
-  for (const std::string& p : paths) members.push_back({p, "escaped"});
+  for (const auto& [p, reason] : paths) members.push_back({p, "escaped"});
   put("PAK0.PAK", fx::make_pack(members));
 
-  for (const std::string& p : paths) {
+  for (const auto& [p, reason] : paths) {
     SCOPED_TRACE(p);
-    expect_refusal({"PAK0.PAK", "-e", p},
-                   "lumpgrab: refused '" + p + "': it must stay below the current directory\n");
+    expect_refusal({"PAK0.PAK", "-e", p}, "lumpgrab: refused '" + p + "': " + reason + "\n");
   }
 }
 

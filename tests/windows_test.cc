@@ -137,8 +137,8 @@ TEST(WindowsDeviceNames, WithSuperscriptPortNumbersAreRefused) {
     r = fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "x/" + c.in_utf8});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "lumpgrab: refused 'x/" + c.in_ansi +
-                         "': it must stay below the current directory\n");
+    EXPECT_EQ(r.err, "lumpgrab: refused 'x/" + c.in_ansi + "': '" + c.in_ansi +
+                         "' names a device\n");
     EXPECT_EQ(fx::snapshot(dir.path()), expected);
   }
 }

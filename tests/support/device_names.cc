@@ -84,12 +84,7 @@ std::vector<DeviceNameRun> device_name_runs(const DeviceName& name, Platform pla
     lumpgrab.left = pack;
     if (device) {
       lumpgrab.status = 1;
-      // DOS names the reason; elsewhere a device counts among the paths that
-      // leave the current directory.
-      const std::string reason = platform == Platform::DOS
-                                     ? "'" + n + "' names a device"
-                                     : "it must stay below the current directory";
-      lumpgrab.err = "lumpgrab: refused '" + path + "': " + reason + "\n";
+      lumpgrab.err = "lumpgrab: refused '" + path + "': '" + n + "' names a device\n";
     } else {
       const std::string bytes = "bytes of " + path;
       lumpgrab.out = "Extracted '" + path + "' (" + std::to_string(bytes.size()) + " bytes)\n";
