@@ -20,12 +20,6 @@ const bool registered = (dos::on_interrupt(remove_temporary, 1), true);
 
 }  // namespace
 
-// DOS file names ignore letter case: the exact open has found any match.
-bool other_case(const std::string&, std::string* found) {
-  found->clear();
-  return true;
-}
-
 std::string temporary_path(const std::string& path) {
   const std::size_t level = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
   const std::size_t dot = path.find('.', level);
@@ -33,10 +27,9 @@ std::string temporary_path(const std::string& path) {
   return temporary;
 }
 
-// The file system finds a directory by any letter case of its name.
-bool existing_directory(const std::string&, const std::string&, std::string* found) {
-  found->clear();
-  return true;
+bool is_directory(const std::string& path) {
+  const int attributes = dos::attributes(path.c_str());
+  return attributes >= 0 && (attributes & dos::ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool make_directory(const std::string& path, bool* created) {
@@ -45,8 +38,7 @@ bool make_directory(const std::string& path, bool* created) {
     *created = true;
     return true;
   }
-  const int attributes = dos::attributes(path.c_str());
-  return attributes >= 0 && (attributes & dos::ATTRIBUTE_DIRECTORY) != 0;
+  return is_directory(path);
 }
 
 bool remove_directory(const std::string& path) { return dos::remove_directory(path.c_str()); }

@@ -8,18 +8,11 @@
 
 namespace host {
 
-// Windows file names ignore letter case: the exact open has found any match.
-bool other_case(const std::string&, std::string* found) {
-  found->clear();
-  return true;
-}
-
 std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
 
-// The file system finds a directory by any letter case of its name.
-bool existing_directory(const std::string&, const std::string&, std::string* found) {
-  found->clear();
-  return true;
+bool is_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool make_directory(const std::string& path, bool* created) {
@@ -28,8 +21,7 @@ bool make_directory(const std::string& path, bool* created) {
     *created = true;
     return true;
   }
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return is_directory(path);
 }
 
 bool remove_directory(const std::string& path) { return _rmdir(path.c_str()) == 0; }

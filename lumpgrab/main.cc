@@ -111,6 +111,45 @@ std::string refusal(const std::string& path) {
   }
 }
 
+// Sets `found` to the name of an existing file whose path differs from
+// `path` only in the letter case of its last level, the first in byte order
+// (platform::spellings), or to empty when there is none. False when reading
+// the directory that holds it fails: then nothing was found.
+bool other_case(const std::string& path, std::string* found) {
+  found->clear();
+  const std::size_t slash = path.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(prefix.size());
+  if (name.empty()) return true;
+  std::vector<std::string> names;
+  if (!platform::spellings(directory_of(path), name, &names)) return false;
+  if (!names.empty()) *found = prefix + names.front();
+  return true;
+}
+
+// Sets `found` to the name of an existing directory in `parent` (empty for
+// the current directory) that equals `name` ignoring letter case: `name`
+// itself when it is a directory, else the first such name in byte order
+// (platform::spellings). Other files do not count. Empty when there is none.
+// False when `parent` has to be read and reading it fails: then nothing was
+// found.
+bool existing_directory(const std::string& parent, const std::string& name, std::string* found) {
+  found->clear();
+  const std::string prefix = parent.empty() ? "" : parent + "/";
+  if (host::is_directory(prefix + name)) {
+    *found = name;
+    return true;
+  }
+  std::vector<std::string> names;
+  if (!platform::spellings(parent, name, &names)) return false;
+  for (const std::string& spelling : names)
+    if (host::is_directory(prefix + spelling)) {
+      *found = spelling;
+      break;
+    }
+  return true;
+}
+
 // Refuses a path of which a level would reach a file or directory under
 // another name (platform::is_alias): a short name on Windows, a name that
 // DOS cuts to 8.3. Asked before anything is created, of each level in turn.
@@ -118,8 +157,7 @@ int refuse_alias(const std::string& path) {
   for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
     const std::string leading = path.substr(0, end);
     if (platform::is_alias(leading.c_str())) {
-      const std::size_t slash = leading.rfind('/');
-      const std::string level = slash == std::string::npos ? leading : leading.substr(slash + 1);
+      const std::string level = platform::last_level(leading.c_str());
       return refuse("refused " + quoted(path) + ": " + quoted(level) + " would reach a " +
                     (end == std::string::npos ? "file" : "directory") + " of another name");
     }
@@ -138,7 +176,7 @@ int open_pack(const std::string& given, File* pack, std::string* name) {
     return 0;
   }
   if (errno != ENOENT) return refuse("cannot open " + quoted(given));
-  if (!host::other_case(given, name))
+  if (!other_case(given, name))
     return refuse("cannot read directory " + quoted(directory_of(given)));
   if (name->empty()) return refuse("cannot find " + quoted(given));
   pack->reset(std::fopen(name->c_str(), "rb"));
@@ -216,7 +254,7 @@ Parents make_parents(const std::string& path, std::string* on_disk,
        slash = path.find('/', start)) {
     const std::string level = path.substr(start, slash - start);
     std::string existing;
-    if (!host::existing_directory(parent, level, &existing)) {
+    if (!existing_directory(parent, level, &existing)) {
       *failed = parent.empty() ? "." : parent;
       return Parents::UNREADABLE;
     }
@@ -308,7 +346,7 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
   if (out.get() && platform::is_device(out.get())) {
     out.reset(nullptr);
     remove_directories(created);
-    return refuse("refused " + quoted(path) + ": " + quoted(path.substr(path.rfind('/') + 1)) +
+    return refuse("refused " + quoted(path) + ": " + quoted(platform::last_level(path.c_str())) +
                   " names a device");
   }
   CopyResult result = CopyResult::WRITE_FAILED;
