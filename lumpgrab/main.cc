@@ -3,9 +3,8 @@
 //
 //   lumpgrab PACKFILE -e PATH
 //
-// Archive layout, all integers 32-bit little-endian:
-//   header, 12 bytes: "PACK", directory offset, directory length
-//   directory entry, 64 bytes: 56-byte NUL-terminated name, position, size
+// The archive is decoded by pakpeel's format library (pack.h), which
+// documents its layout.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +14,12 @@
 #include <vector>
 
 #include "host.h"
+#include "pack.h"
 #include "platform.h"
 
 namespace {
 
-constexpr std::size_t HEADER_SIZE = 12;
-constexpr std::size_t MAGIC_SIZE = 4;
-constexpr std::size_t ENTRY_SIZE = 64;
-constexpr std::size_t NAME_SIZE = 56;
 constexpr std::size_t COPY_BLOCK_SIZE = host::COPY_BLOCK_SIZE;
-constexpr char MAGIC[MAGIC_SIZE] = {'P', 'A', 'C', 'K'};
 
 constexpr int FAILURE = 1;
 
@@ -75,17 +70,6 @@ class File {
  private:
   std::FILE* stream_;
 };
-
-// A little-endian int32: the bytes least significant first, then two's
-// complement by value, without relying on an out-of-range conversion.
-std::int32_t get_i32(const unsigned char* bytes) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
-                             static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 |
-                             static_cast<std::uint32_t>(bytes[3]) << 24;
-  if (bits <= static_cast<std::uint32_t>(INT32_MAX)) return static_cast<std::int32_t>(bits);
-  return static_cast<std::int32_t>(bits - 0x80000000u) + INT32_MIN;
-}
 
 // Why `path` does not name a file strictly below the current directory, as
 // the part of the message after "refused 'PATH': "; empty when it does. A
@@ -197,33 +181,36 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   const std::int64_t file_size = platform::file_size(pack);
   if (file_size < 0) return refuse("cannot read " + quoted(pack_name));
 
-  unsigned char header[HEADER_SIZE];
-  const std::size_t got = std::fread(header, 1, HEADER_SIZE, pack);
-  if (got != HEADER_SIZE && std::ferror(pack)) return refuse("cannot read " + quoted(pack_name));
-  if (got != HEADER_SIZE || std::memcmp(header, MAGIC, MAGIC_SIZE) != 0)
-    return refuse(quoted(pack_name) + " is not a PACK archive");
+  unsigned char header_bytes[PACK_HEADER_SIZE];
+  const std::size_t got = std::fread(header_bytes, 1, PACK_HEADER_SIZE, pack);
+  if (got != PACK_HEADER_SIZE && std::ferror(pack))
+    return refuse("cannot read " + quoted(pack_name));
+  if (got != PACK_HEADER_SIZE) return refuse(quoted(pack_name) + " is not a PACK archive");
+  const PackHeader header = decode_header(header_bytes);
+  if (!has_pack_magic(header)) return refuse(quoted(pack_name) + " is not a PACK archive");
 
-  const std::int32_t directory_offset = get_i32(header + MAGIC_SIZE);
-  const std::int32_t directory_length = get_i32(header + MAGIC_SIZE + 4);
+  const std::int32_t directory_offset = header.directory_offset;
+  const std::int32_t directory_length = header.directory_length;
   if (directory_offset < 0 || directory_length < 0 ||
       std::int64_t{directory_offset} + directory_length > file_size)
     return refuse("the directory of " + quoted(pack_name) + " lies outside the file");
   if (std::fseek(pack, directory_offset, SEEK_SET) != 0)
     return refuse("cannot read " + quoted(pack_name));
 
-  // A trailing part of an entry in the directory length is ignored.
-  const std::size_t entry_count = static_cast<std::size_t>(directory_length) / ENTRY_SIZE;
+  // The directory's length gives the number of entries (see pack.h); a
+  // trailing part of an entry in it is ignored.
+  const std::size_t entry_count = static_cast<std::size_t>(directory_length) / PACK_ENTRY_SIZE;
   for (std::size_t i = 0; i < entry_count; ++i) {
-    unsigned char entry[ENTRY_SIZE];
-    if (std::fread(entry, 1, ENTRY_SIZE, pack) != ENTRY_SIZE)
+    unsigned char bytes[PACK_ENTRY_SIZE];
+    if (std::fread(bytes, 1, PACK_ENTRY_SIZE, pack) != PACK_ENTRY_SIZE)
       return refuse("cannot read " + quoted(pack_name));
-    const void* end = std::memchr(entry, '\0', NAME_SIZE);
-    if (!end) continue;  // an unterminated name matches nothing
-    const std::string name(reinterpret_cast<const char*>(entry),
-                           static_cast<const unsigned char*>(end) - entry);
-    if (!platform::same_ignoring_case(name, path)) continue;
-    member->position = get_i32(entry + NAME_SIZE);
-    member->size = get_i32(entry + NAME_SIZE + 4);
+    PackDirEntry entry;
+    decode_entry(bytes, &entry);
+    // A name that fills its bytes without a terminator matches nothing.
+    if (entry.name_length == PACK_NAME_SIZE) continue;
+    if (!platform::same_ignoring_case(entry.name, path)) continue;
+    member->position = entry.position;
+    member->size = entry.size;
     if (member->position < 0 || member->size < 0)
       return refuse("member " + quoted(path) + " has a negative position or size");
     if (std::int64_t{member->position} + member->size > file_size)
