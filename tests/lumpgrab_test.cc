@@ -208,39 +208,35 @@ TEST(LumpgrabLetterCase, ChoosesAmongMatchingDirectories) {
   const std::string pack = fx::make_pack({{"maps/e1m8.bsp", "map"}});
   struct Case {
     const char* what;
-    Files before;  // besides id1/PAK0.PAK
-    std::string written;
+    Files before;  // below id1, besides PAK0.PAK
+    Files added;
   };
   const std::vector<Case> cases = {
-      {"exact spelling first", {{"id1/Maps/a", ""}, {"id1/MAPS/a", ""}, {"id1/maps/a", ""}},
-       "id1/maps/e1m8.bsp"},
-      {"then byte order", {{"id1/Maps/a", ""}, {"id1/MAPS/a", ""}, {"id1/mAPS/a", ""}},
-       "id1/MAPS/e1m8.bsp"},
-      {"an exact file does not count", {{"id1/maps", "a file"}, {"id1/Maps/a", ""}},
-       "id1/Maps/e1m8.bsp"},
-      {"nor one in another case", {{"id1/MAPS", "a file"}, {"id1/Maps/a", ""}},
-       "id1/Maps/e1m8.bsp"},
-      {"only files match: the level is made", {{"id1/MAPS", "a file"}}, "id1/maps/e1m8.bsp"},
+      {"exact spelling first", {{"Maps/a", ""}, {"MAPS/a", ""}, {"maps/a", ""}},
+       {{"maps/e1m8.bsp", "map"}}},
+      {"then byte order", {{"Maps/a", ""}, {"MAPS/a", ""}, {"mAPS/a", ""}},
+       {{"MAPS/e1m8.bsp", "map"}}},
+      {"an exact file does not count", {{"maps", "a file"}, {"Maps/a", ""}},
+       {{"Maps/e1m8.bsp", "map"}}},
+      {"nor one in another case", {{"MAPS", "a file"}, {"Maps/a", ""}},
+       {{"Maps/e1m8.bsp", "map"}}},
+      {"only files match: the level is made", {{"MAPS", "a file"}},
+       {{"maps", "<dir>"}, {"maps/e1m8.bsp", "map"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx::TempDir dir;
-    Files expected = c.before;
-    expected["id1/PAK0.PAK"] = pack;
-    for (const auto& [path, contents] : expected) fx::write_file(dir / path, contents);
-    expected[c.written] = "map";
+    Files before = c.before;
+    before["PAK0.PAK"] = pack;
+    Files expected;
+    ASSERT_NO_FATAL_FAILURE(lay_out(dir, before, c.added, &expected));
 
     const fx::RunResult r =
         fx::run(dir / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "maps/e1m8.bsp"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Extracted 'maps/e1m8.bsp' (3 bytes)\n");
     EXPECT_EQ(r.err, "");
-    std::map<std::string, std::string> entries(expected.begin(), expected.end());
-    for (const auto& [path, contents] : expected)
-      for (std::size_t slash = path.find('/'); slash != std::string::npos;
-           slash = path.find('/', slash + 1))
-        entries[path.substr(0, slash)] = "<dir>";
-    EXPECT_EQ(fx::snapshot(dir.path()), entries);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 
@@ -566,32 +562,32 @@ TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
   const std::string pack = fx::make_pack({{"maps/e1m8.bsp", "map"}, {"maps/sub/x.bsp", "deep"}});
   struct Case {
     const char* what;
-    Files before;  // besides the pack
+    Files before;  // below id1, besides the pack
     std::string pack_file, pack_arg, member;
-    std::string err;  // empty: the member is extracted into `written`
-    std::string written;
+    std::string err;  // empty: the member is extracted, as `added`
+    Files added = {};
   };
   const std::vector<Case> cases = {
-      {"every name spelt as on disk", {{"id1/maps/a", ""}}, "PAK0.PAK", "PAK0.PAK",
-       "maps/e1m8.bsp", "", "id1/maps/e1m8.bsp"},
+      {"every name spelt as on disk", {{"maps/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/e1m8.bsp",
+       "", {{"maps/e1m8.bsp", "map"}}},
       {"a directory to be made", {}, "PAK0.PAK", "PAK0.PAK", "maps/e1m8.bsp",
-       "lumpgrab: cannot read directory '.'\n", ""},
-      {"a directory in another case", {{"id1/MAPS/a", ""}}, "PAK0.PAK", "PAK0.PAK",
-       "maps/e1m8.bsp", "lumpgrab: cannot read directory '.'\n", ""},
-      {"one level down", {{"id1/maps/SUB/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/sub/x.bsp",
-       "lumpgrab: cannot read directory 'maps'\n", ""},
+       "lumpgrab: cannot read directory '.'\n"},
+      {"a directory in another case", {{"MAPS/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/e1m8.bsp",
+       "lumpgrab: cannot read directory '.'\n"},
+      {"one level down", {{"maps/SUB/a", ""}}, "PAK0.PAK", "PAK0.PAK", "maps/sub/x.bsp",
+       "lumpgrab: cannot read directory 'maps'\n"},
       {"the pack in another case", {}, "pak0.pak", "PAK0.PAK", "maps/e1m8.bsp",
-       "lumpgrab: cannot read directory '.'\n", ""},
+       "lumpgrab: cannot read directory '.'\n"},
       {"the pack in another case in a directory", {}, "quake/pak0.pak", "quake/PAK0.PAK",
-       "maps/e1m8.bsp", "lumpgrab: cannot read directory 'quake'\n", ""},
+       "maps/e1m8.bsp", "lumpgrab: cannot read directory 'quake'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx::TempDir dir;
-    Files expected = c.before;
-    expected["id1/" + c.pack_file] = pack;
-    for (const auto& [path, contents] : expected) fx::write_file(dir / path, contents);
-    if (!c.written.empty()) expected[c.written] = "map";
+    Files before = c.before;
+    before[c.pack_file] = pack;
+    Files expected;
+    ASSERT_NO_FATAL_FAILURE(lay_out(dir, before, c.added, &expected));
 
     const fx::RunResult r =
         fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
@@ -599,12 +595,7 @@ TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
     EXPECT_EQ(r.err, c.err);
-    std::map<std::string, std::string> entries(expected.begin(), expected.end());
-    for (const auto& [path, contents] : expected)
-      for (std::size_t slash = path.find('/'); slash != std::string::npos;
-           slash = path.find('/', slash + 1))
-        entries[path.substr(0, slash)] = "<dir>";
-    EXPECT_EQ(fx::snapshot(dir.path()), entries);
+    EXPECT_EQ(fx::compare(expected, fx::snapshot(dir.path())), "");
   }
 }
 
