@@ -53,7 +53,7 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
   if (requested_name[0] == '\0') report_error(ERROR_NO_FILENAME, "");
 
   std::FILE* const archive = pack.stream;
-  static DirectoryWalk walk;
+  DirectoryWalk& walk = *pack.walk;
   PackDirEntry entry{};
   bool found = false;
   if (start_directory_walk(&walk, archive, pack.seekable, pack.directory_offset, pack.size_at_open))

@@ -75,7 +75,7 @@ void add_verbose_line(const PackDirEntry& entry, bool for_terminal, Lines* lines
 
 void list_directory(const Archive& archive, const char* option_text, bool for_terminal) {
   const bool verbose = option_text[0] == 'v';
-  static DirectoryWalk walk;
+  DirectoryWalk& walk = *archive.walk;
   static Lines lines;
   if (!start_directory_walk(&walk, archive.stream, archive.seekable, archive.directory_offset,
                             archive.size_at_open))

@@ -124,7 +124,9 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
-  const Archive opened{archive_path, archive, header.directory_offset, archive_size, seekable};
+  static DirectoryWalk walk;
+  const Archive opened{archive_path, archive, header.directory_offset, archive_size, seekable,
+                       &walk};
   switch (mode_letter) {
     case 'l': list_directory(opened, option_text, for_terminal); break;
     case 'x': extract_member(opened, option_text, for_terminal); break;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host.h"
+#include "pack.h"
 
 // Codes of report_error, each with its fixed message. An enumeration, so
 // that only these codes can be passed.
@@ -36,6 +37,9 @@ struct Archive {
   std::int64_t size_at_open;
   // Whether it can seek (a file, not a pipe), decided when it was opened.
   bool seekable;
+  // The walk over its directory. A run makes one, listing or extracting,
+  // and its batch is large for DOS's 64 KiB: there is one for the run.
+  DirectoryWalk* walk;
 };
 
 // Writes `count` bytes to standard output; a failed write ends the process.
