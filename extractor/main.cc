@@ -125,11 +125,10 @@ int main(int argc, char* argv[]) {
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
   static DirectoryWalk walk;
-  const Archive opened{archive_path, archive, header.directory_offset, archive_size, seekable,
-                       &walk};
+  const Archive pack{archive_path, archive, header.directory_offset, archive_size, seekable, &walk};
   switch (mode_letter) {
-    case 'l': list_directory(opened, option_text, for_terminal); break;
-    case 'x': extract_member(opened, option_text, for_terminal); break;
+    case 'l': list_directory(pack, option_text, for_terminal); break;
+    case 'x': extract_member(pack, option_text, for_terminal); break;
     default:
       // The archive stays open; the end of the process closes it.
       print_usage();

@@ -87,7 +87,8 @@ std::string refusal(const std::string& path) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
-    const std::string level = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    const std::string level =
+        path.substr(start, slash == std::string::npos ? slash : slash - start);
     if (level.empty() || level == "." || level == "..") return LEAVES;
     if (platform::is_device_name(level.c_str())) return quoted(level) + " names a device";
     if (slash == std::string::npos) return "";
