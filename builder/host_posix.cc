@@ -47,7 +47,8 @@ bool other_spellings(const std::string& dir, const std::string& level,
 // Every spelling of `level` in `dir` that exists, in the order they are
 // tried: the exact one first, then the others in byte order. False when
 // `dir` cannot be read.
-bool spellings(const std::string& dir, const std::string& level, std::vector<std::string>* names) {
+bool spellings_to_try(const std::string& dir, const std::string& level,
+                      std::vector<std::string>* names) {
   if (exists_as_spelt(join(dir, level))) names->push_back(level);
   std::vector<std::string> others;
   if (!other_spellings(dir, level, &others)) return false;
@@ -96,7 +97,8 @@ std::string program_in(const std::string& dir, const std::string& name) {
   if (is_executable_file(join(dir, name + ".exe"))) return name + ".exe";
   std::vector<std::string> with_extension;
   std::vector<std::string> bare;
-  if (!spellings(dir, name + ".exe", &with_extension) || !spellings(dir, name, &bare)) return "";
+  if (!spellings_to_try(dir, name + ".exe", &with_extension) || !spellings_to_try(dir, name, &bare))
+    return "";
   for (const std::string& spelling : with_extension)
     if (is_executable_file(join(dir, spelling))) return spelling;
   for (const std::string& spelling : bare)
