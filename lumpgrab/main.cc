@@ -73,15 +73,15 @@ class File {
 
 // Why `path` does not name a file strictly below the current directory, as
 // the part of the message after "refused 'PATH': "; empty when it does. A
-// member's path has relative, '/'-separated levels. A '\\' is a character of
+// member's path has relative, '/'-separated levels. A '\' is a character of
 // the name, which DOS and Windows would read as a separator all the same. A
 // ':' would make a drive prefix there or, on Windows, a file stream. An
 // empty, "." or ".." level leaves the current directory or names none of
 // its files. A level that names a device (on DOS and Windows, where "nul"
-// or "con" is no file) is refused as what it is. The first of these that
-// `path` meets, level by level, gives the reason.
+// or "con" is no file) is refused as what it is. A '\' anywhere is named
+// first, then a ':'; after those the first level at fault gives the reason.
 std::string refusal(const std::string& path) {
-  const std::string LEAVES = "it must stay below the current directory";
+  constexpr char LEAVES[] = "it must stay below the current directory";
   if (path.find('\\') != std::string::npos) return "a member's path separates its levels with '/'";
   if (path.find(':') != std::string::npos) return LEAVES;
   std::size_t start = 0;
