@@ -126,7 +126,8 @@ TEST(DosNames, DriverDevicesAreRefused) {
 
 // Each refusal of lumpgrab names its reason: a '\' is no separator in a
 // member's path, a device name is a device, and only a path that climbs or
-// starts elsewhere fails to stay below the current directory.
+// starts elsewhere fails to stay below the current directory. Of several
+// causes, a '\' is named first, then a ':', then the first level at fault.
 TEST(DosNames, LumpgrabNamesTheReasonOfEachRefusal) {
   const Files files{{"PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", "a map"},
                                                 {"maps\\e1m1.bsp", "a map"},
@@ -145,6 +146,12 @@ TEST(DosNames, LumpgrabNamesTheReasonOfEachRefusal) {
       lumpgrab_refusal("a parent level", files, "../e1m1.bsp", stays_below),
       lumpgrab_refusal("from the root", files, "/maps/e1m1.bsp", stays_below),
       lumpgrab_refusal("a drive", files, "C:e1m1.bsp", stays_below),
+      lumpgrab_refusal("a parent level before a device", files, "../nul", stays_below),
+      lumpgrab_refusal("a device before a parent level", files, "nul/../e1m1.bsp",
+                       "'nul' names a device"),
+      lumpgrab_refusal("a drive before a device", files, "C:nul", stays_below),
+      lumpgrab_refusal("a backslash after a device", files, "nul/maps\\e1m1.bsp",
+                       "a member's path separates its levels with '/'"),
   };
   expect_refusals(refusals);
 }
