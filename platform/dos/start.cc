@@ -127,7 +127,15 @@ void open_closed_standard_handles() {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The command tail split at blanks into argv[1...], behind `program`.
+// The command tail split into argv[1...], behind `program`, as the start-up
+// code of DOS C compilers splits it. Blanks separate the arguments. A pair
+// of double quotes groups what stands between them, blanks included, into
+// one argument, and the quotes themselves are dropped; a quote left open
+// runs to the end of the tail. A backslash is a plain character, except
+// before a double quote: there each pair of backslashes gives one, and an
+// odd one left over makes the quote a plain character of the argument.
+// Each argument is written over the tail's own bytes, as none is longer
+// than the text it comes from.
 char** split_tail(char* program, int* argc) {
   static char tail[PSP_TAIL_SIZE + 1];
   dos::copy_from_far(tail, dos::segment(), PSP_TAIL, PSP_TAIL_SIZE);
@@ -135,16 +143,37 @@ char** split_tail(char* program, int* argc) {
   if (length > PSP_TAIL_SIZE - 1) length = PSP_TAIL_SIZE - 1;
   char* const text = tail + 1;
   text[length] = '\0';
+  if (char* const end = std::strchr(text, '\r')) *end = '\0';
 
+  // An argument takes at least one byte and a blank, an empty one a pair
+  // of quotes.
   static char* argv[PSP_TAIL_SIZE / 2 + 2];
   int count = 0;
   argv[count++] = program;
-  for (char* at = text; *at != '\0';) {
-    while (is_blank(*at)) *at++ = '\0';
-    if (*at == '\0' || *at == '\r') break;
-    argv[count++] = at;
-    while (*at != '\0' && *at != '\r' && !is_blank(*at)) ++at;
-    if (*at == '\r') *at = '\0';
+  char* at = text;
+  char* to = text;
+  for (;;) {
+    while (is_blank(*at)) ++at;
+    if (*at == '\0') break;
+    argv[count++] = to;
+    bool quoted = false;
+    while (*at != '\0' && (quoted || !is_blank(*at))) {
+      std::size_t backslashes = 0;
+      while (at[backslashes] == '\\') ++backslashes;
+      if (at[backslashes] != '"') {
+        const std::size_t plain = backslashes > 0 ? backslashes : 1;
+        for (std::size_t i = 0; i < plain; ++i) *to++ = *at++;
+        continue;
+      }
+      for (std::size_t i = 0; i < backslashes / 2; ++i) *to++ = '\\';
+      at += backslashes + 1;
+      if (backslashes % 2 == 1)
+        *to++ = '"';
+      else
+        quoted = !quoted;
+    }
+    if (*at != '\0') ++at;
+    *to++ = '\0';
   }
   argv[count] = nullptr;
   *argc = count;

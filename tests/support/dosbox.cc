@@ -176,7 +176,10 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
       line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
     if (!c.dos_event.empty()) line += c.dos_event + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
-    for (const std::string& arg : c.args) line += " " + arg;
+    if (c.typed_args)
+      line += " " + *c.typed_args;
+    else
+      for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
     if (c.on_floppy) {
       write_file(drive / (dir + ".IMG"), blank_floppy());

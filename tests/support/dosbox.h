@@ -22,6 +22,9 @@ struct DosCase {
   // checks (DOS only)
   std::string program;
   std::vector<std::string> args;
+  // The arguments as typed on the DOS command line, quotes and all, in place
+  // of `args` joined by blanks; `args` stays what the Linux run gets.
+  std::optional<std::string> typed_args = std::nullopt;
   // Handle 1 is a file opened for reading only, so that every write to
   // standard output fails.
   bool unwritable_output = false;

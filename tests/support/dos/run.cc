@@ -4,7 +4,8 @@
 //   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K]
 //       BASE PROGRAM.EXE [ARGUMENTS...]
 //
-// runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
+// runs PROGRAM.EXE with the arguments, passed on as they were typed,
+// quotes and all, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
 // to BASE.ST (-1 when it could not be started). With /R, BASE.OUT stays
 // empty and handle 1 is open on it for reading only, so that every write
@@ -27,6 +28,7 @@
 //            otherwise it is carried out. BASE.24 gets the answer (AL);
 //   /T:K     the first INT 21h 4Dh call reports termination type K (1:
 //            Ctrl-C, 2: critical error) in AH.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -230,6 +232,23 @@ void close_handle(int handle) {
   dos::int21(&registers);
 }
 
+// RUN's own command tail after its first `words` blank-separated words, as
+// it was typed: the runtime's split drops the quotes that the program run
+// must get. RUN's own words hold no quotes.
+std::string typed_after(int words) {
+  char tail[0x80];
+  dos::copy_from_far(tail, dos::segment(), 0x80, sizeof tail);
+  const std::string typed(tail + 1, std::min<std::size_t>(static_cast<unsigned char>(tail[0]),
+                                                          sizeof tail - 2));
+  std::size_t at = 0;
+  for (int word = 0; word < words; ++word) {
+    at = typed.find_first_not_of(" \t", at);
+    at = at == std::string::npos ? typed.size() : typed.find_first_of(" \t", at);
+    if (at == std::string::npos) at = typed.size();
+  }
+  return typed.substr(at);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,8 +290,7 @@ int main(int argc, char** argv) {
   }
   const std::string base = argv[first];
   const char* const program = argv[first + 1];
-  std::string tail;
-  for (int i = first + 2; i < argc; ++i) tail += std::string(" ") + argv[i];
+  const std::string tail = typed_after(first + 1);
 
   std::fflush(nullptr);
   int out = create(base + ".OUT");
