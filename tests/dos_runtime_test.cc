@@ -276,4 +276,24 @@ TEST(DosRuntime, SelfTest) {
   }
 }
 
+// Data that leave the stack less than its 8 KiB room do not link; linked
+// past that refusal, such a program gets nothing from sbrk or malloc, as
+// its heap starts above its limit.
+TEST(DosRuntime, DataIntoTheStackRoom) {
+  const fx::RunResult link =
+      fx::run(DOS_TREE, {"cmake", "--build", DOS_TREE, "--target", "overheap"});
+  EXPECT_NE(link.status, 0);
+  EXPECT_NE((link.out + link.err).find("the program's data leave the stack less than its 8 KiB"),
+            std::string::npos)
+      << link.out << link.err;
+  EXPECT_FALSE(fx::path_exists(std::string(DOS_TREE) + "/tests/support/dos/refused/OVERHEAP.EXE"));
+
+  const std::vector<DosResult> dos = fx::run_in_dosbox({{"sbrk", {}, "overheap", {}}});
+  ASSERT_EQ(dos.size(), 1u);
+  EXPECT_EQ(dos[0].out, "sbrk refused\n");
+  EXPECT_EQ(dos[0].err, "");
+  EXPECT_EQ(dos[0].status, 0);
+  EXPECT_EQ(dos[0].files, Files{});
+}
+
 }  // namespace

@@ -18,8 +18,9 @@ enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 struct DosCase {
   std::string what;                          // names the case in failure messages
   std::map<std::string, std::string> files;  // written into its directory first
-  // "texglean", "pakpeel", "lumpgrab", or "selftest", the runtime's own
-  // checks (DOS only)
+  // "texglean", "pakpeel", "lumpgrab", or (DOS only) "selftest", the
+  // runtime's own checks, or "overheap", whose data reach into the stack's
+  // room
   std::string program;
   std::vector<std::string> args;
   // The arguments as typed on the DOS command line, quotes and all, in place
@@ -76,7 +77,8 @@ struct DosResult {
   int critical_answer = -1;
 };
 
-// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE),
+// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE,
+// OVERHEAP.EXE),
 // from the build.
 std::string dos_program(const std::string& program);
 
