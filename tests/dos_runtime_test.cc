@@ -258,15 +258,16 @@ TEST(DosRuntime, SelfTest) {
   const std::vector<DosResult> dos = fx::run_in_dosbox({
       {"the checks", {}, "selftest", {}},
       {"out of memory", {}, "selftest", {"MEMORY"}},
+      {"out of memory, the runtime's own report", {}, "selftest", {"HEAP"}},
       {"Ctrl-C", {}, "selftest", {"CTRLC"}},
       {"a stack deeper than its room", {}, "selftest", {"STACK"}},
   });
-  ASSERT_EQ(dos.size(), 4u);
+  ASSERT_EQ(dos.size(), 5u);
   const std::vector<std::string> outputs{
       "memcpy ok\nmemmove ok\nmemset ok\nO_EXCL ok\nO_TRUNC ok\nINT 24h ok\n",
-      "memory reported\n", "cleaned up\n", ""};
-  const std::vector<std::string> errors{"", "", "", "Stack overflow\n"};
-  const std::vector<int> statuses{0, 3, 4, 255};
+      "memory reported\n", "", "cleaned up\n", ""};
+  const std::vector<std::string> errors{"", "", "Out of memory\n", "", "Stack overflow\n"};
+  const std::vector<int> statuses{0, 3, 1, 4, 255};
   for (std::size_t i = 0; i < dos.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(dos[i].out, outputs[i]);

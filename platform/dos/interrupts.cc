@@ -3,7 +3,6 @@
 // program ends.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "dos.h"
@@ -88,9 +87,12 @@ void end_interrupted() {
 
 void on_out_of_memory(void (*report)()) { memory_report = report; }
 
+// The report goes straight to handle 2: a stream that was never used would
+// ask for the memory that has run out.
 void out_of_memory() {
   if (memory_report) memory_report();
-  std::fputs("Out of memory\n", stderr);
+  static const char message[] = "Out of memory\n";
+  write(2, message, sizeof message - 1);
   std::exit(EXIT_FAILURE);
 }
 

@@ -5,6 +5,9 @@
 // check held. With one it ends as the runtime makes a program end:
 //   MEMORY  allocates until memory runs out, with a report registered that
 //           prints "memory reported" and ends with status 3;
+//   HEAP    allocates until memory runs out, with no report registered and
+//           nothing written before, so that the runtime's own report is the
+//           first use of standard error;
 //   CTRLC   issues INT 23h as DOS does on Ctrl-C, with a cleanup registered
 //           that prints "cleaned up" and the status 4;
 //   STACK   uses 9 KiB of stack, more than the runtime keeps, and returns.
@@ -13,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -151,6 +155,13 @@ int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
   if (std::strcmp(mode, "MEMORY") == 0) {
     dos::on_out_of_memory(memory_reported);
+    for (;;) chain = new Block{chain, {}};
+  }
+  if (std::strcmp(mode, "HEAP") == 0) {
+    // Every byte of the heap taken, to the last, before new asks for more.
+    for (std::size_t size = sizeof(Block); size > 0; size /= 2)
+      while (std::malloc(size)) {
+      }
     for (;;) chain = new Block{chain, {}};
   }
   if (std::strcmp(mode, "CTRLC") == 0) {
