@@ -260,14 +260,15 @@ TEST(DosRuntime, SelfTest) {
       {"out of memory", {}, "selftest", {"MEMORY"}},
       {"out of memory, the runtime's own report", {}, "selftest", {"HEAP"}},
       {"Ctrl-C", {}, "selftest", {"CTRLC"}},
+      {"Ctrl-C again during the cleanup", {}, "selftest", {"AGAIN"}},
       {"a stack deeper than its room", {}, "selftest", {"STACK"}},
   });
-  ASSERT_EQ(dos.size(), 5u);
+  ASSERT_EQ(dos.size(), 6u);
   const std::vector<std::string> outputs{
       "memcpy ok\nmemmove ok\nmemset ok\nO_EXCL ok\nO_TRUNC ok\nINT 24h ok\n",
-      "memory reported\n", "", "cleaned up\n", ""};
-  const std::vector<std::string> errors{"", "", "Out of memory\n", "", "Stack overflow\n"};
-  const std::vector<int> statuses{0, 3, 1, 4, 255};
+      "memory reported\n", "", "cleaned up\n", "cleaned up\n", ""};
+  const std::vector<std::string> errors{"", "", "Out of memory\n", "", "", "Stack overflow\n"};
+  const std::vector<int> statuses{0, 3, 1, 4, 4, 255};
   for (std::size_t i = 0; i < dos.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(dos[i].out, outputs[i]);
