@@ -3,6 +3,7 @@
 // environment, Ctrl-C and critical errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,136 @@ TEST(DosRuntime, CriticalErrorFails) {
   Files member_left = cases[2].files;
   member_left["E1M3.BSP"] = "";
   EXPECT_EQ(fx::compare(member_left, dos[2].files), "");
+}
+
+// Under a DOS before 3.0 each program refuses to run, before anything
+// else: on standard error with status 1, or on DOS 1, which has neither
+// handles nor statuses, on the screen (standard output) with the status
+// that DOS 1 gives, 0. DOS 3.0 is enough.
+TEST(DosRuntime, DosBeforeThreeRefused) {
+  const std::string message = "This program needs MS-DOS 3.0 or later\n";
+  std::vector<DosCase> cases{
+      {"texglean", id1(5), "texglean", {}},
+      {"pakpeel", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"lumpgrab", id1(0), "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+      {"pakpeel on DOS 1", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+  };
+  cases[0].unpacker_here = true;
+  for (DosCase& c : cases) c.dos_version = "2.11";
+  cases[3].dos_version = "1.0";
+  DosCase three{"pakpeel on DOS 3.0", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}};
+  three.dos_version = "3.0";
+  cases.push_back(three);
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const bool dos1 = i == 3;
+    EXPECT_EQ(dos[i].out, dos1 ? message : "");
+    EXPECT_EQ(dos[i].err, dos1 ? "" : message);
+    EXPECT_EQ(dos[i].status, dos1 ? 0 : 1);
+    Files left = cases[i].files;
+    if (i == 0) left["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(dos[i].bare_line_ends, 0);
+  }
+  SCOPED_TRACE(three.what);
+  fx::expect_same(fx::run_on_linux(three), dos[4]);
+}
+
+// What each program runs first, as objdump disassembles it for the 8086
+// (`-m i8086`): up to the `cli` that begins the 386 code, 8086 code only,
+// which reads FLAGS to tell an 8086 (the top four bits stay set) and a 286
+// (bits 12 to 14 stay clear) from a 386, and asks DOS its version. No
+// emulator at hand runs an 8086 or a 286, so the code is checked here as
+// it stands in each .EXE, from the entry that its header names; the
+// messages that it writes stand at 0x100 and 0x124.
+TEST(DosRuntime, EntryChecksIn8086Code) {
+  const std::string expected =
+      "14d: mov $0x30,%ah\n"
+      "14f: int $0x21\n"
+      "151: mov %al,%bl\n"
+      "153: pushf\n"
+      "154: pop %cx\n"
+      "155: mov %cx,%dx\n"
+      "157: and $0xfff,%dx\n"
+      "15b: push %dx\n"
+      "15c: popf\n"
+      "15d: pushf\n"
+      "15e: pop %dx\n"
+      "15f: and $0xf000,%dx\n"
+      "163: cmp $0xf000,%dx\n"
+      "167: je 0x188\n"
+      "169: mov %cx,%dx\n"
+      "16b: or $0x7000,%dx\n"
+      "16f: push %dx\n"
+      "170: popf\n"
+      "171: pushf\n"
+      "172: pop %dx\n"
+      "173: push %cx\n"
+      "174: popf\n"
+      "175: test $0x7000,%dx\n"
+      "179: je 0x188\n"
+      "17b: cmp $0x3,%bl\n"
+      "17e: jae 0x1a5\n"
+      "180: mov $0x124,%dx\n"
+      "183: mov $0x28,%cx\n"
+      "186: jmp 0x18e\n"
+      "188: mov $0x100,%dx\n"
+      "18b: mov $0x23,%cx\n"
+      "18e: cmp $0x2,%bl\n"
+      "191: jb 0x19f\n"
+      "193: mov $0x2,%bx\n"
+      "196: mov $0x40,%ah\n"
+      "198: int $0x21\n"
+      "19a: mov $0x4c01,%ax\n"
+      "19d: int $0x21\n"
+      "19f: mov $0x9,%ah\n"
+      "1a1: int $0x21\n"
+      "1a3: int $0x20\n"
+      "1a5: cli\n";
+  // The image is loaded at 0x100, behind the 32 bytes of the header.
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t ORIGIN = 0x100;
+  for (const char* program : {"texglean", "pakpeel", "lumpgrab"}) {
+    SCOPED_TRACE(program);
+    const std::string exe = fx::dos_program(program);
+    const std::string bytes = fx::read_file(exe);
+    ASSERT_GT(bytes.size(), 0x200u);
+    const unsigned entry = static_cast<unsigned char>(bytes[0x14]) |
+                           static_cast<unsigned char>(bytes[0x15]) << 8;
+    EXPECT_EQ(entry, 0x14du);
+    char start[16];
+    std::snprintf(start, sizeof start, "0x%x", entry);
+    const fx::RunResult objdump =
+        fx::run(".", {"objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0xe0",
+                      std::string("--start-address=") + start, "--stop-address=0x1b0", exe});
+    ASSERT_EQ(objdump.status, 0) << objdump.err;
+    // Lines "   addr:\tbytes\tinstruction", the instruction's blanks made one.
+    std::string listing;
+    std::size_t at = 0;
+    for (std::size_t end; (end = objdump.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = objdump.out.substr(at, end - at);
+      const std::size_t colon = line.find(":\t");
+      const std::size_t tab = line.find('\t', colon + 2);
+      if (colon == std::string::npos || tab == std::string::npos) continue;
+      std::string instruction;
+      for (char c : line.substr(tab + 1))
+        if (c != ' ' || (!instruction.empty() && instruction.back() != ' ')) instruction += c;
+      while (!instruction.empty() && instruction.back() == ' ') instruction.pop_back();
+      listing += line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')) +
+                 ": " + instruction + "\n";
+      if (instruction == "cli") break;
+    }
+    EXPECT_EQ(listing, expected);
+    const auto text_at = [&](std::size_t address, std::size_t size) {
+      return bytes.substr(address - ORIGIN + HEADER_SIZE, size);
+    };
+    EXPECT_EQ(text_at(0x100, 0x23), "This program needs a 386 or later\r\n");
+    EXPECT_EQ(text_at(0x124, 0x28), "This program needs MS-DOS 3.0 or later\r\n");
+    EXPECT_EQ(text_at(0x100 + 0x23, 1), "$");
+    EXPECT_EQ(text_at(0x124 + 0x28, 1), "$");
+  }
 }
 
 // The runtime's checks of itself, run in DOSBox.

@@ -16,13 +16,72 @@ extern Constructor __init_array_end[];
 int program_main(int argc, char** argv) __asm__("main");
 
 // The entry point. DOS starts the program with CS and SS on the PSP (see
-// link.ld); DS and ES hold the PSP already. The code compiled for real mode
-// addresses the stack through all of ESP, whose high half must be zero, and
-// its functions return with retl, so they are called with calll.
+// link.ld); DS and ES hold the PSP already.
+//
+// Its first instructions are 8086 code, which any PC runs: they check for a
+// 386 and for DOS 3.0 or later, and refuse to go on without either. An
+// 8086 or 8088 keeps the top four bits of FLAGS set, a 286 in real mode
+// keeps bits 12 to 14 clear; a 386 lets them be changed. DOS 1 answers
+// INT 21h 30h with 0. The refusal goes to standard error through a handle
+// (DOS 2) and ends with status 1, or on DOS 1, which has neither, is shown
+// with INT 21h 09h and ends with INT 20h. The messages stand first, so that
+// every program's entry is the same code at the same addresses.
+//
+// Then the 386 code: the code compiled for real mode addresses the stack
+// through all of ESP, whose high half must be zero, and its functions
+// return with retl, so they are called with calll. The assembler is in
+// GCC's 16-bit mode here, in which a push or pop without a size is a
+// 32-bit one: every one of the 8086 part has its size.
 asm(".pushsection .text.start, \"ax\"\n"
+    "dos_cpu_message:\n"
+    "\t.ascii \"This program needs a 386 or later\\r\\n$\"\n"
+    "dos_version_message:\n"
+    "\t.ascii \"This program needs MS-DOS 3.0 or later\\r\\n$\"\n"
+    "dos_messages_end:\n"
     ".globl _start\n"
     "_start:\n"
-    "\tcli\n"
+    "\tmovb $0x30, %ah\n"
+    "\tint $0x21\n"
+    "\tmovb %al, %bl\n"
+    "\tpushfw\n"
+    "\tpopw %cx\n"
+    "\tmovw %cx, %dx\n"
+    "\tandw $0x0FFF, %dx\n"
+    "\tpushw %dx\n"
+    "\tpopfw\n"
+    "\tpushfw\n"
+    "\tpopw %dx\n"
+    "\tandw $0xF000, %dx\n"
+    "\tcmpw $0xF000, %dx\n"
+    "\tje 2f\n"
+    "\tmovw %cx, %dx\n"
+    "\torw $0x7000, %dx\n"
+    "\tpushw %dx\n"
+    "\tpopfw\n"
+    "\tpushfw\n"
+    "\tpopw %dx\n"
+    "\tpushw %cx\n"
+    "\tpopfw\n"
+    "\ttestw $0x7000, %dx\n"
+    "\tjz 2f\n"
+    "\tcmpb $3, %bl\n"
+    "\tjae 5f\n"
+    "\tmovw $dos_version_message, %dx\n"
+    "\tmovw $dos_messages_end - dos_version_message - 1, %cx\n"
+    "\tjmp 3f\n"
+    "2:\tmovw $dos_cpu_message, %dx\n"
+    "\tmovw $dos_version_message - dos_cpu_message - 1, %cx\n"
+    "3:\tcmpb $2, %bl\n"
+    "\tjb 4f\n"
+    "\tmovw $2, %bx\n"
+    "\tmovb $0x40, %ah\n"
+    "\tint $0x21\n"
+    "\tmovw $0x4C01, %ax\n"
+    "\tint $0x21\n"
+    "4:\tmovb $0x09, %ah\n"
+    "\tint $0x21\n"
+    "\tint $0x20\n"
+    "5:\tcli\n"
     "\tmovw %cs, %ax\n"
     "\tmovw %ax, %ds\n"
     "\tmovw %ax, %es\n"

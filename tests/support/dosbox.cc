@@ -176,6 +176,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     if (c.environment_padding > 0)
       line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
     if (!c.dos_event.empty()) line += c.dos_event + " ";
+    if (!c.dos_version.empty()) line += "/V:" + c.dos_version + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
     if (c.typed_args)
       line += " " + *c.typed_args;

@@ -58,6 +58,9 @@ struct DosCase {
   std::string dos_event = "";
   // Bytes of a variable `padding_name` at the start of the run's
   // environment (DOS only); 0: the environment as it is.
+  // The DOS version that DOSBox reports to the run, "MAJOR.MINOR" (DOS
+  // only, RUN /V); empty: its own.
+  std::string dos_version = "";
   std::size_t environment_padding = 0;
   std::string padding_name = "PAD";
 };
