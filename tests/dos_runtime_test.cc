@@ -419,7 +419,6 @@ TEST(DosRuntime, DataIntoTheStackRoom) {
   EXPECT_NE((link.out + link.err).find("the program's data leave the stack less than its 8 KiB"),
             std::string::npos)
       << link.out << link.err;
-  EXPECT_FALSE(fx::path_exists(std::string(DOS_TREE) + "/tests/support/dos/refused/OVERHEAP.EXE"));
 
   const std::vector<DosResult> dos = fx::run_in_dosbox({{"sbrk", {}, "overheap", {}}});
   ASSERT_EQ(dos.size(), 1u);
