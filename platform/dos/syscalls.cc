@@ -36,7 +36,8 @@ constexpr unsigned char STACK_MARK = 0xA5;
 unsigned char* stack_bottom() { return reinterpret_cast<unsigned char*>(__stack_limit); }
 
 std::uintptr_t stack_size() {
-  return reinterpret_cast<std::uintptr_t>(__stack_top) - reinterpret_cast<std::uintptr_t>(__stack_limit);
+  return reinterpret_cast<std::uintptr_t>(__stack_top) -
+         reinterpret_cast<std::uintptr_t>(__stack_limit);
 }
 
 bool stack_guard_intact() {
