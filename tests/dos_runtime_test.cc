@@ -2,6 +2,7 @@
 // Linux programs: standard handles that the parent left closed, a large
 // environment, Ctrl-C and critical errors.
 #include <gtest/gtest.h>
+#include <x86emu.h>
 
 #include <cstdio>
 #include <string>
@@ -293,9 +294,9 @@ TEST(DosRuntime, DosBeforeThreeRefused) {
 // (`-m i8086`): up to the `cli` that begins the 386 code, 8086 code only,
 // which reads FLAGS to tell an 8086 (the top four bits stay set) and a 286
 // (bits 12 to 14 stay clear) from a 386, and asks DOS its version. No
-// emulator at hand runs an 8086 or a 286, so the code is checked here as
-// it stands in each .EXE, from the entry that its header names; the
-// messages that it writes stand at 0x100 and 0x124.
+// emulator at hand runs an 8086, so the code is checked here as it stands
+// in each .EXE, from the entry that its header names; the messages that it
+// writes stand at 0x100 and 0x124.
 TEST(DosRuntime, EntryChecksIn8086Code) {
   const std::string expected =
       "14d: mov $0x30,%ah\n"
@@ -381,6 +382,71 @@ TEST(DosRuntime, EntryChecksIn8086Code) {
     EXPECT_EQ(text_at(0x124, 0x28), "This program needs MS-DOS 3.0 or later\r\n");
     EXPECT_EQ(text_at(0x100 + 0x23, 1), "$");
     EXPECT_EQ(text_at(0x124 + 0x28, 1), "$");
+  }
+}
+
+// The same entry run by libx86emu, an x86 emulator whose FLAGS keep bits
+// 12 to 15 clear in real mode, as a 286's do: each program, loaded as DOS
+// loads it (CS, DS and SS on the PSP, the image at 0x100, IP and SP from
+// its header) under a DOS 5 that the test answers for, writes that it
+// needs a 386 to handle 2 and ends with status 1, before any instruction
+// of its 386 code.
+struct EmulatedRun {
+  std::string handle2;
+  int status = -1;
+  std::vector<std::string> calls;  // "INT nn AH=xx" for each interrupt
+};
+
+int on_interrupt(x86emu_t* emu, u8 number, unsigned) {
+  auto* run = static_cast<EmulatedRun*>(emu->_private);
+  const unsigned ah = emu->x86.R_AX >> 8 & 0xFF;
+  char call[24];
+  std::snprintf(call, sizeof call, "INT %02X AH=%02X", number, ah);
+  run->calls.push_back(call);
+  if (number == 0x21 && ah == 0x30) {
+    emu->x86.R_AX = 0x0005;
+  } else if (number == 0x21 && ah == 0x40 && emu->x86.R_BX == 2) {
+    const unsigned text = emu->x86.R_DS_BASE + emu->x86.R_DX;
+    for (unsigned i = 0; i < emu->x86.R_CX; ++i)
+      run->handle2 += static_cast<char>(x86emu_read_byte(emu, text + i));
+    emu->x86.R_AX = emu->x86.R_CX;
+  } else {
+    if (number == 0x21 && ah == 0x4C) run->status = emu->x86.R_AX & 0xFF;
+    x86emu_stop(emu);
+  }
+  return 1;
+}
+
+TEST(DosRuntime, EntryRefusesA286) {
+  constexpr unsigned PSP_SEGMENT = 0x1000;
+  for (const char* program : {"texglean", "pakpeel", "lumpgrab"}) {
+    SCOPED_TRACE(program);
+    const std::string exe = fx::read_file(fx::dos_program(program));
+    ASSERT_GT(exe.size(), 0x200u);
+    const auto word_at = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(exe[at]) |
+                                   static_cast<unsigned char>(exe[at + 1]) << 8);
+    };
+    x86emu_t* const emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    // The image behind the 32 bytes of the header, at 0x100 of the PSP.
+    for (std::size_t i = 32; i < exe.size(); ++i)
+      x86emu_write_byte(emu, PSP_SEGMENT * 16 + 0x100 + static_cast<unsigned>(i) - 32,
+                        static_cast<unsigned char>(exe[i]));
+    for (sel_t* segment : {emu->x86.R_CS_SEL, emu->x86.R_DS_SEL, emu->x86.R_ES_SEL,
+                           emu->x86.R_SS_SEL})
+      x86emu_set_seg_register(emu, segment, PSP_SEGMENT);
+    emu->x86.R_IP = word_at(0x14);
+    emu->x86.R_SP = word_at(0x10);
+    EmulatedRun run;
+    emu->_private = &run;
+    x86emu_set_intr_handler(emu, on_interrupt);
+    emu->max_instr = 1000;
+    x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
+    EXPECT_EQ(run.handle2, "This program needs a 386 or later\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.calls,
+              (std::vector<std::string>{"INT 21 AH=30", "INT 21 AH=40", "INT 21 AH=4C"}));
+    x86emu_done(emu);
   }
 }
 
