@@ -349,8 +349,8 @@ TEST(DosRuntime, EntryChecksIn8086Code) {
     const std::string exe = fx::dos_program(program);
     const std::string bytes = fx::read_file(exe);
     ASSERT_GT(bytes.size(), 0x200u);
-    const unsigned entry = static_cast<unsigned char>(bytes[0x14]) |
-                           static_cast<unsigned char>(bytes[0x15]) << 8;
+    const unsigned entry =
+        static_cast<unsigned char>(bytes[0x14]) | static_cast<unsigned char>(bytes[0x15]) << 8;
     EXPECT_EQ(entry, 0x14du);
     char start[16];
     std::snprintf(start, sizeof start, "0x%x", entry);
@@ -432,8 +432,8 @@ TEST(DosRuntime, EntryRefusesA286) {
     for (std::size_t i = 32; i < exe.size(); ++i)
       x86emu_write_byte(emu, PSP_SEGMENT * 16 + 0x100 + static_cast<unsigned>(i) - 32,
                         static_cast<unsigned char>(exe[i]));
-    for (sel_t* segment : {emu->x86.R_CS_SEL, emu->x86.R_DS_SEL, emu->x86.R_ES_SEL,
-                           emu->x86.R_SS_SEL})
+    for (sel_t* segment :
+         {emu->x86.R_CS_SEL, emu->x86.R_DS_SEL, emu->x86.R_ES_SEL, emu->x86.R_SS_SEL})
       x86emu_set_seg_register(emu, segment, PSP_SEGMENT);
     emu->x86.R_IP = word_at(0x14);
     emu->x86.R_SP = word_at(0x10);

@@ -257,8 +257,8 @@ void close_handle(int handle) {
 std::string typed_after(int words) {
   char tail[0x80];
   dos::copy_from_far(tail, dos::segment(), 0x80, sizeof tail);
-  const std::string typed(tail + 1, std::min<std::size_t>(static_cast<unsigned char>(tail[0]),
-                                                          sizeof tail - 2));
+  const std::string typed(
+      tail + 1, std::min<std::size_t>(static_cast<unsigned char>(tail[0]), sizeof tail - 2));
   std::size_t at = 0;
   for (int word = 0; word < words; ++word) {
     at = typed.find_first_not_of(" \t", at);
