@@ -17,11 +17,20 @@ constexpr std::size_t COPY_BLOCK_SIZE = 4096;
 constexpr std::size_t COPY_BLOCK_SIZE = 16384;
 #endif
 
-// The name beside `path` under which the member is written first, to be
-// renamed into place once complete: `path` with ".lumpgrab-part" added,
-// and on DOS, whose names take one extension of three letters, `path` with
-// the extension ".$$$" in place of its own.
-std::string temporary_path(const std::string& path);
+// The `attempt`-th name beside `path` under which the member may be written
+// first, to be renamed into place once complete; empty after the last.
+// Attempt 0 is `path` with ".lumpgrab-part" added, the next ones
+// ".lumpgrab-part1" to ".lumpgrab-part99"; on DOS, whose names take one
+// extension of three letters, `path` with the extension ".$$$" in place of
+// its own, then ".$01" to ".$99".
+constexpr int TEMPORARY_ATTEMPTS = 100;
+std::string temporary_path(const std::string& path, int attempt);
+
+// Opens a new file `path` for writing in binary, created by this call and
+// by no other: null when it cannot, with errno EEXIST when something of
+// that name exists already. On DOS a name that a driver's device holds
+// opens that device instead, for platform::is_device to tell.
+std::FILE* create_new_file(const std::string& path);
 
 // True when `path` names an existing directory.
 bool is_directory(const std::string& path);

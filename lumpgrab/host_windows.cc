@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -8,7 +11,22 @@
 
 namespace host {
 
-std::string temporary_path(const std::string& path) { return path + ".lumpgrab-part"; }
+std::string temporary_path(const std::string& path, int attempt) {
+  if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
+  return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
+}
+
+std::FILE* create_new_file(const std::string& path) {
+  const int descriptor =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return nullptr;
+  std::FILE* const stream = _fdopen(descriptor, "wb");
+  if (!stream) {
+    _close(descriptor);
+    _unlink(path.c_str());
+  }
+  return stream;
+}
 
 bool is_directory(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -280,7 +280,7 @@ int refuse_own_pack(std::FILE* pack, const std::string& path) {
     return refuse("cannot read directory " + quoted(unreadable));
   if (platform::is_same_file(pack, target.c_str()))
     return refuse("refused " + quoted(path) + ": it is the archive itself");
-  const std::string temporary = host::temporary_path(target);
+  const std::string temporary = host::temporary_path(target, 0);
   if (platform::is_same_file(pack, temporary.c_str()))
     return refuse("refused " + quoted(path) + ": its temporary file " + quoted(temporary) +
                   " is the archive");
@@ -308,6 +308,22 @@ CopyResult copy_and_close(std::FILE* pack, File* out, std::int32_t size) {
   return out->close() ? CopyResult::DONE : CopyResult::WRITE_FAILED;
 }
 
+// Creates the temporary file for `target`, open in `out`, under the first
+// of its names (host::temporary_path) that nothing holds yet and that is not
+// `target` itself, so that no file, the target least of all, is ever
+// emptied or renamed away by the temporary's writing. False when none could
+// be created.
+bool create_temporary(const std::string& target, std::string* temporary, File* out) {
+  for (int attempt = 0; !(*temporary = host::temporary_path(target, attempt)).empty(); ++attempt) {
+    if (platform::same_ignoring_case(*temporary, target)) continue;
+    errno = 0;
+    out->reset(host::create_new_file(*temporary));
+    if (out->get()) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // Writes the member to a temporary file beside `path` and renames it into
 // place, so that `path` only ever holds the complete member.
 int write_member(std::FILE* pack, const std::string& pack_name, const Member& member,
@@ -326,19 +342,20 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
                   quoted(failed_dir));
   }
 
-  const std::string temporary = host::temporary_path(on_disk);
-  File out(std::fopen(temporary.c_str(), "wb"));
+  std::string temporary;
+  File out;
+  const bool opened = create_temporary(on_disk, &temporary, &out);
   // A name that a DOS driver took for its device opened that device, not a
   // file (the temporary shares the member's name before its extension):
   // refused as the fixed device names are, and nothing is written to it.
-  if (out.get() && platform::is_device(out.get())) {
+  if (opened && platform::is_device(out.get())) {
     out.reset(nullptr);
     remove_directories(created);
     return refuse("refused " + quoted(path) + ": " + quoted(platform::last_level(path.c_str())) +
                   " names a device");
   }
   CopyResult result = CopyResult::WRITE_FAILED;
-  if (out.get()) {
+  if (opened) {
     result = copy_and_close(pack, &out, member.size);
     out.reset(nullptr);
     if (result == CopyResult::DONE && !host::replace_file(temporary, on_disk))

@@ -106,6 +106,28 @@ TEST(DosNames, ThatDosKeepsAreExtractedAsOnLinux) {
   fx::expect_as_on_linux(cases);
 }
 
+// LUMPGRAB.EXE writes a member first to a new file under a name that
+// nothing holds, BASE.$$$ or else BASE.$01 and on: a file of that name
+// stays, and a member that is itself named so is written over its file, as
+// on Linux, where the temporary's name is another.
+TEST(DosNames, LumpgrabTemporaryIsANewFile) {
+  const std::string map = "a map from the pack", named = "a member named as a temporary";
+  const std::string pack = fx::make_pack({{"maps/e1m2.bsp", map}, {"maps/e1m9.$$$", named}});
+  std::vector<DosCase> cases{
+      {"a member named as its own temporary", {{"PAK0.PAK", pack}, {"maps/e1m9.$$$", "mine"}},
+       "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m9.$$$"}},
+      {"files that hold its first names",
+       {{"PAK0.PAK", pack}, {"maps/e1m2.$$$", "mine"}, {"maps/e1m2.$01", "mine too"}},
+       "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+  };
+  const std::vector<DosResult> dos = fx::expect_as_on_linux(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  EXPECT_EQ(dos[0].files.at("MAPS/E1M9.$$$"), named);
+  EXPECT_EQ(dos[1].files.at("MAPS/E1M2.$$$"), "mine");
+  EXPECT_EQ(dos[1].files.at("MAPS/E1M2.$01"), "mine too");
+  EXPECT_EQ(dos[1].files.at("MAPS/E1M2.BSP"), map);
+}
+
 // With EMS on, EMMXXXX0 is the driver's device in any letter case and with
 // any extension: the open finds it, and the name is refused as the fixed
 // device names are, nothing written to the device and no directory left.

@@ -2,7 +2,9 @@
 // Linux programs: standard handles that the parent left closed, a large
 // environment, Ctrl-C and critical errors.
 #include <gtest/gtest.h>
+#include <x86emu.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,48 @@ TEST(DosRuntime, ClosedStandardHandles) {
       c.closed_handle = handle;
       cases.push_back(c);
     }
+  }
+  fx::expect_as_on_linux(cases);
+}
+
+// Arguments typed with double quotes reach the program as the Linux run
+// gets them from its shell: a pair of quotes groups an argument, blanks
+// included, and is dropped; a quote left open runs to the end of the line;
+// a backslash before a quote makes it a plain one, and a pair of
+// backslashes there gives one backslash.
+TEST(DosRuntime, QuotedArguments) {
+  struct Typed {
+    std::string what;
+    std::string program;
+    std::string typed;
+    std::vector<std::string> args;
+  };
+  const std::vector<Typed> table{
+      {"a quoted pack", "pakpeel", "-lv \"PAK0.PAK\"", {"-lv", "PAK0.PAK"}},
+      {"a quoted option", "pakpeel", "\"-xe1m2.bsp\" PAK0.PAK", {"-xe1m2.bsp", "PAK0.PAK"}},
+      {"a quoted member", "lumpgrab", "PAK0.PAK -e \"maps/e1m2.bsp\"",
+       {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+      {"quotes within an argument", "lumpgrab", "\"PAK0\".PAK -e maps/\"e1m3\".bsp",
+       {"PAK0.PAK", "-e", "maps/e1m3.bsp"}},
+      {"a quoted pack with a blank", "pakpeel", "-l \"MY PAK.PAK\"", {"-l", "MY PAK.PAK"}},
+      {"a quoted member with blanks", "lumpgrab", "PAK0.PAK -e \"maps/e1m2 .bsp\"",
+       {"PAK0.PAK", "-e", "maps/e1m2 .bsp"}},
+      {"an empty pair of quotes", "lumpgrab", "PAK0.PAK -e \"\"", {"PAK0.PAK", "-e", ""}},
+      {"an empty pair of quotes first", "pakpeel", "\"\" PAK0.PAK", {"", "PAK0.PAK"}},
+      {"an unbalanced quote at the end", "lumpgrab", "PAK0.PAK -e \"maps/e1m4.bsp",
+       {"PAK0.PAK", "-e", "maps/e1m4.bsp"}},
+      {"an unbalanced quote that takes the rest", "lumpgrab", "\"PAK0.PAK -e maps/e1m2.bsp",
+       {"PAK0.PAK -e maps/e1m2.bsp"}},
+      {"an escaped quote", "pakpeel", "-l \\\"PAK0.PAK\\\"", {"-l", "\"PAK0.PAK\""}},
+      {"a pair of backslashes before a quote", "pakpeel", "-l \"ID1\\\\\"",
+       {"-l", "ID1\\"}},
+      {"a backslash before no quote", "pakpeel", "-l ID1\\", {"-l", "ID1\\"}},
+  };
+  std::vector<DosCase> cases;
+  for (const Typed& row : table) {
+    DosCase c{row.what, id1(0), row.program, row.args};
+    c.typed_args = row.typed;
+    cases.push_back(c);
   }
   fx::expect_as_on_linux(cases);
 }
@@ -211,20 +255,217 @@ TEST(DosRuntime, CriticalErrorFails) {
   EXPECT_EQ(fx::compare(member_left, dos[2].files), "");
 }
 
+// Under a DOS before 3.0 each program refuses to run, before anything
+// else: on standard error with status 1, or on DOS 1, which has neither
+// handles nor statuses, on the screen (standard output) with the status
+// that DOS 1 gives, 0. DOS 3.0 is enough.
+TEST(DosRuntime, DosBeforeThreeRefused) {
+  const std::string message = "This program needs MS-DOS 3.0 or later\n";
+  std::vector<DosCase> cases{
+      {"texglean", id1(5), "texglean", {}},
+      {"pakpeel", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"lumpgrab", id1(0), "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+      {"pakpeel on DOS 1", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}},
+  };
+  cases[0].unpacker_here = true;
+  for (DosCase& c : cases) c.dos_version = "2.11";
+  cases[3].dos_version = "1.0";
+  DosCase three{"pakpeel on DOS 3.0", id1(0), "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}};
+  three.dos_version = "3.0";
+  cases.push_back(three);
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const bool dos1 = i == 3;
+    EXPECT_EQ(dos[i].out, dos1 ? message : "");
+    EXPECT_EQ(dos[i].err, dos1 ? "" : message);
+    EXPECT_EQ(dos[i].status, dos1 ? 0 : 1);
+    Files left = cases[i].files;
+    if (i == 0) left["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(left, dos[i].files), "");
+    EXPECT_EQ(dos[i].bare_line_ends, 0);
+  }
+  SCOPED_TRACE(three.what);
+  fx::expect_same(fx::run_on_linux(three), dos[4]);
+}
+
+// What each program runs first, as objdump disassembles it for the 8086
+// (`-m i8086`): up to the `cli` that begins the 386 code, 8086 code only,
+// which reads FLAGS to tell an 8086 (the top four bits stay set) and a 286
+// (bits 12 to 14 stay clear) from a 386, and asks DOS its version. No
+// emulator at hand runs an 8086, so the code is checked here as it stands
+// in each .EXE, from the entry that its header names; the messages that it
+// writes stand at 0x100 and 0x124.
+TEST(DosRuntime, EntryChecksIn8086Code) {
+  const std::string expected =
+      "14d: mov $0x30,%ah\n"
+      "14f: int $0x21\n"
+      "151: mov %al,%bl\n"
+      "153: pushf\n"
+      "154: pop %cx\n"
+      "155: mov %cx,%dx\n"
+      "157: and $0xfff,%dx\n"
+      "15b: push %dx\n"
+      "15c: popf\n"
+      "15d: pushf\n"
+      "15e: pop %dx\n"
+      "15f: and $0xf000,%dx\n"
+      "163: cmp $0xf000,%dx\n"
+      "167: je 0x188\n"
+      "169: mov %cx,%dx\n"
+      "16b: or $0x7000,%dx\n"
+      "16f: push %dx\n"
+      "170: popf\n"
+      "171: pushf\n"
+      "172: pop %dx\n"
+      "173: push %cx\n"
+      "174: popf\n"
+      "175: test $0x7000,%dx\n"
+      "179: je 0x188\n"
+      "17b: cmp $0x3,%bl\n"
+      "17e: jae 0x1a5\n"
+      "180: mov $0x124,%dx\n"
+      "183: mov $0x28,%cx\n"
+      "186: jmp 0x18e\n"
+      "188: mov $0x100,%dx\n"
+      "18b: mov $0x23,%cx\n"
+      "18e: cmp $0x2,%bl\n"
+      "191: jb 0x19f\n"
+      "193: mov $0x2,%bx\n"
+      "196: mov $0x40,%ah\n"
+      "198: int $0x21\n"
+      "19a: mov $0x4c01,%ax\n"
+      "19d: int $0x21\n"
+      "19f: mov $0x9,%ah\n"
+      "1a1: int $0x21\n"
+      "1a3: int $0x20\n"
+      "1a5: cli\n";
+  // The image is loaded at 0x100, behind the 32 bytes of the header.
+  constexpr std::size_t HEADER_SIZE = 32;
+  constexpr std::size_t ORIGIN = 0x100;
+  for (const char* program : {"texglean", "pakpeel", "lumpgrab"}) {
+    SCOPED_TRACE(program);
+    const std::string exe = fx::dos_program(program);
+    const std::string bytes = fx::read_file(exe);
+    ASSERT_GT(bytes.size(), 0x200u);
+    const unsigned entry =
+        static_cast<unsigned char>(bytes[0x14]) | static_cast<unsigned char>(bytes[0x15]) << 8;
+    EXPECT_EQ(entry, 0x14du);
+    char start[16];
+    std::snprintf(start, sizeof start, "0x%x", entry);
+    const fx::RunResult objdump =
+        fx::run(".", {"objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0xe0",
+                      std::string("--start-address=") + start, "--stop-address=0x1b0", exe});
+    ASSERT_EQ(objdump.status, 0) << objdump.err;
+    // Lines "   addr:\tbytes\tinstruction", the instruction's blanks made one.
+    std::string listing;
+    std::size_t at = 0;
+    for (std::size_t end; (end = objdump.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = objdump.out.substr(at, end - at);
+      const std::size_t colon = line.find(":\t");
+      const std::size_t tab = line.find('\t', colon + 2);
+      if (colon == std::string::npos || tab == std::string::npos) continue;
+      std::string instruction;
+      for (char c : line.substr(tab + 1))
+        if (c != ' ' || (!instruction.empty() && instruction.back() != ' ')) instruction += c;
+      while (!instruction.empty() && instruction.back() == ' ') instruction.pop_back();
+      listing += line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')) +
+                 ": " + instruction + "\n";
+      if (instruction == "cli") break;
+    }
+    EXPECT_EQ(listing, expected);
+    const auto text_at = [&](std::size_t address, std::size_t size) {
+      return bytes.substr(address - ORIGIN + HEADER_SIZE, size);
+    };
+    EXPECT_EQ(text_at(0x100, 0x23), "This program needs a 386 or later\r\n");
+    EXPECT_EQ(text_at(0x124, 0x28), "This program needs MS-DOS 3.0 or later\r\n");
+    EXPECT_EQ(text_at(0x100 + 0x23, 1), "$");
+    EXPECT_EQ(text_at(0x124 + 0x28, 1), "$");
+  }
+}
+
+// The same entry run by libx86emu, an x86 emulator whose FLAGS keep bits
+// 12 to 15 clear in real mode, as a 286's do: each program, loaded as DOS
+// loads it (CS, DS and SS on the PSP, the image at 0x100, IP and SP from
+// its header) under a DOS 5 that the test answers for, writes that it
+// needs a 386 to handle 2 and ends with status 1, before any instruction
+// of its 386 code.
+struct EmulatedRun {
+  std::string handle2;
+  int status = -1;
+  std::vector<std::string> calls;  // "INT nn AH=xx" for each interrupt
+};
+
+int on_interrupt(x86emu_t* emu, u8 number, unsigned) {
+  auto* run = static_cast<EmulatedRun*>(emu->_private);
+  const unsigned ah = emu->x86.R_AX >> 8 & 0xFF;
+  char call[24];
+  std::snprintf(call, sizeof call, "INT %02X AH=%02X", number, ah);
+  run->calls.push_back(call);
+  if (number == 0x21 && ah == 0x30) {
+    emu->x86.R_AX = 0x0005;
+  } else if (number == 0x21 && ah == 0x40 && emu->x86.R_BX == 2) {
+    const unsigned text = emu->x86.R_DS_BASE + emu->x86.R_DX;
+    for (unsigned i = 0; i < emu->x86.R_CX; ++i)
+      run->handle2 += static_cast<char>(x86emu_read_byte(emu, text + i));
+    emu->x86.R_AX = emu->x86.R_CX;
+  } else {
+    if (number == 0x21 && ah == 0x4C) run->status = emu->x86.R_AX & 0xFF;
+    x86emu_stop(emu);
+  }
+  return 1;
+}
+
+TEST(DosRuntime, EntryRefusesA286) {
+  constexpr unsigned PSP_SEGMENT = 0x1000;
+  for (const char* program : {"texglean", "pakpeel", "lumpgrab"}) {
+    SCOPED_TRACE(program);
+    const std::string exe = fx::read_file(fx::dos_program(program));
+    ASSERT_GT(exe.size(), 0x200u);
+    const auto word_at = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(exe[at]) |
+                                   static_cast<unsigned char>(exe[at + 1]) << 8);
+    };
+    x86emu_t* const emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    // The image behind the 32 bytes of the header, at 0x100 of the PSP.
+    for (std::size_t i = 32; i < exe.size(); ++i)
+      x86emu_write_byte(emu, PSP_SEGMENT * 16 + 0x100 + static_cast<unsigned>(i) - 32,
+                        static_cast<unsigned char>(exe[i]));
+    for (sel_t* segment :
+         {emu->x86.R_CS_SEL, emu->x86.R_DS_SEL, emu->x86.R_ES_SEL, emu->x86.R_SS_SEL})
+      x86emu_set_seg_register(emu, segment, PSP_SEGMENT);
+    emu->x86.R_IP = word_at(0x14);
+    emu->x86.R_SP = word_at(0x10);
+    EmulatedRun run;
+    emu->_private = &run;
+    x86emu_set_intr_handler(emu, on_interrupt);
+    emu->max_instr = 1000;
+    x86emu_run(emu, X86EMU_RUN_MAX_INSTR);
+    EXPECT_EQ(run.handle2, "This program needs a 386 or later\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.calls,
+              (std::vector<std::string>{"INT 21 AH=30", "INT 21 AH=40", "INT 21 AH=4C"}));
+    x86emu_done(emu);
+  }
+}
+
 // The runtime's checks of itself, run in DOSBox.
 TEST(DosRuntime, SelfTest) {
   const std::vector<DosResult> dos = fx::run_in_dosbox({
       {"the checks", {}, "selftest", {}},
       {"out of memory", {}, "selftest", {"MEMORY"}},
+      {"out of memory, the runtime's own report", {}, "selftest", {"HEAP"}},
       {"Ctrl-C", {}, "selftest", {"CTRLC"}},
+      {"Ctrl-C again during the cleanup", {}, "selftest", {"AGAIN"}},
       {"a stack deeper than its room", {}, "selftest", {"STACK"}},
   });
-  ASSERT_EQ(dos.size(), 4u);
+  ASSERT_EQ(dos.size(), 6u);
   const std::vector<std::string> outputs{
       "memcpy ok\nmemmove ok\nmemset ok\nO_EXCL ok\nO_TRUNC ok\nINT 24h ok\n",
-      "memory reported\n", "cleaned up\n", ""};
-  const std::vector<std::string> errors{"", "", "", "Stack overflow\n"};
-  const std::vector<int> statuses{0, 3, 4, 255};
+      "memory reported\n", "", "cleaned up\n", "cleaned up\n", ""};
+  const std::vector<std::string> errors{"", "", "Out of memory\n", "", "", "Stack overflow\n"};
+  const std::vector<int> statuses{0, 3, 1, 4, 4, 255};
   for (std::size_t i = 0; i < dos.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(dos[i].out, outputs[i]);
@@ -232,6 +473,25 @@ TEST(DosRuntime, SelfTest) {
     EXPECT_EQ(dos[i].status, statuses[i]);
     EXPECT_EQ(dos[i].files, Files{});
   }
+}
+
+// Data that leave the stack less than its 8 KiB room do not link; linked
+// past that refusal, such a program gets nothing from sbrk or malloc, as
+// its heap starts above its limit.
+TEST(DosRuntime, DataIntoTheStackRoom) {
+  const fx::RunResult link =
+      fx::run(DOS_TREE, {"cmake", "--build", DOS_TREE, "--target", "overheap"});
+  EXPECT_NE(link.status, 0);
+  EXPECT_NE((link.out + link.err).find("the program's data leave the stack less than its 8 KiB"),
+            std::string::npos)
+      << link.out << link.err;
+
+  const std::vector<DosResult> dos = fx::run_in_dosbox({{"sbrk", {}, "overheap", {}}});
+  ASSERT_EQ(dos.size(), 1u);
+  EXPECT_EQ(dos[0].out, "sbrk refused\n");
+  EXPECT_EQ(dos[0].err, "");
+  EXPECT_EQ(dos[0].status, 0);
+  EXPECT_EQ(dos[0].files, Files{});
 }
 
 }  // namespace

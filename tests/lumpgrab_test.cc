@@ -117,6 +117,14 @@ TEST(LumpgrabExtracts, WritesEachMemberUnderThePathAskedFor) {
        {{"PAK0.PAK", fx::make_pack({{"MAPS/E1M1.BSP", first}, {"maps/e1m1.bsp", data(200, 2)}})}},
        {{"Maps/e1M1.bsp", "Extracted 'Maps/e1M1.bsp' (100 bytes)\n"}},
        {{"Maps", "<dir>"}, {"Maps/e1M1.bsp", first}}},
+      // The temporary file is a new one under a name that nothing holds:
+      // files that hold its first names stay as they were.
+      {"beside files named as its temporary file",
+       {{"PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", first}})},
+        {"maps/e1m1.bsp.lumpgrab-part", "the user's first"},
+        {"maps/e1m1.bsp.lumpgrab-part1", "the user's second"}},
+       {{"maps/e1m1.bsp", "Extracted 'maps/e1m1.bsp' (100 bytes)\n"}},
+       {{"maps/e1m1.bsp", first}}},
       // Directory first, data last: members that end exactly at the end of
       // the file.
       {"members that end at the end of the file",

@@ -3,7 +3,6 @@
 // program ends.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "dos.h"
@@ -21,9 +20,13 @@ void dos_critical_error_entry();
 // call that found the Ctrl-C. A program run from this one inherits the
 // vector, so for any process but this one the handler that was in place
 // before takes over. For this one the segments are set again and the high
-// half of ESP cleared before the C++ code runs; it never returns.
+// half of ESP cleared before the C++ code runs; it never returns. Once the
+// run is ending so (dos_ending_interrupted), a Ctrl-C that a DOS call of the
+// cleanup finds returns at once, and DOS goes on with that call: the
+// cleanup runs once, never nested deeper on the stack.
 extern "C" {
 std::uint32_t dos_previous_ctrl_c = 0;
+std::uint8_t dos_ending_interrupted = 0;
 }
 asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     ".globl dos_critical_error_entry\n"
@@ -42,7 +45,10 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\tpopw %ax\n"
     "\tje 1f\n"
     "\tljmpw *%cs:dos_previous_ctrl_c\n"
-    "1:\tmovw %cs, %ax\n"
+    "1:\tcmpb $0, %cs:dos_ending_interrupted\n"
+    "\tje 2f\n"
+    "\tiretw\n"
+    "2:\tmovw %cs, %ax\n"
     "\tmovw %ax, %ds\n"
     "\tmovw %ax, %es\n"
     "\tmovw %ax, %ss\n"
@@ -82,15 +88,19 @@ void on_interrupt(void (*cleanup)(), int status) {
 }
 
 void end_interrupted() {
+  dos_ending_interrupted = 1;
   if (interrupt_cleanup) interrupt_cleanup();
   _exit(interrupt_status);
 }
 
 void on_out_of_memory(void (*report)()) { memory_report = report; }
 
+// The report goes straight to handle 2: a stream that was never used would
+// ask for the memory that has run out.
 void out_of_memory() {
   if (memory_report) memory_report();
-  std::fputs("Out of memory\n", stderr);
+  static const char message[] = "Out of memory\n";
+  write(2, message, sizeof message - 1);
   std::exit(EXIT_FAILURE);
 }
 

@@ -13,6 +13,7 @@ MZ_HEADER_SIZE = 32;
 SEGMENT_SIZE = 0x10000;
 IMAGE_ORIGIN = 0x100;
 PSP_PARAGRAPHS = 0xFFF0;
+STACK_ROOM = 8 * 1024;
 
 SECTIONS
 {
@@ -65,6 +66,10 @@ SECTIONS
   end = .;
   _end = .;
   __stack_top = SEGMENT_SIZE - 16;
+  /* The room kept for the stack below its top, which neither the data nor
+     the heap may reach. */
+  __stack_limit = __stack_top - STACK_ROOM;
+  ASSERT(end <= __stack_limit, "the program's data leave the stack less than its 8 KiB")
 
   .note (INFO) : { *(.note*) }
   /DISCARD/ : { *(.comment) *(.eh_frame*) *(.gcc_except_table*) *(.fini_array*) *(.dtors) }

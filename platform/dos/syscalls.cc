@@ -20,20 +20,24 @@
 extern "C" {
 extern char end[];
 extern char __stack_top[];
+// The bottom of the room kept for the stack below its top (link.ld), which
+// the data end below; the heap never grows into it.
+extern char __stack_limit[];
 }
 
 namespace {
 
-// Room kept for the stack below its top; the heap never grows into it.
-constexpr std::uintptr_t STACK_SIZE = 8 * 1024;
 // The lowest bytes of that room, which the stack must never reach, and the
 // top part that start-up leaves unmarked: its own frames are there.
 constexpr std::uintptr_t STACK_GUARD_SIZE = 256;
 constexpr std::uintptr_t STACK_UNMARKED_SIZE = 512;
 constexpr unsigned char STACK_MARK = 0xA5;
 
-unsigned char* stack_bottom() {
-  return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(__stack_top) - STACK_SIZE);
+unsigned char* stack_bottom() { return reinterpret_cast<unsigned char*>(__stack_limit); }
+
+std::uintptr_t stack_size() {
+  return reinterpret_cast<std::uintptr_t>(__stack_top) -
+         reinterpret_cast<std::uintptr_t>(__stack_limit);
 }
 
 bool stack_guard_intact() {
@@ -213,7 +217,7 @@ bool forget_created(const char* path) {
 }  // namespace
 
 void dos::mark_stack() {
-  std::memset(stack_bottom(), STACK_MARK, STACK_SIZE - STACK_UNMARKED_SIZE);
+  std::memset(stack_bottom(), STACK_MARK, stack_size() - STACK_UNMARKED_SIZE);
 }
 
 const char* dos::handle_true_name(int handle) {
@@ -348,10 +352,13 @@ int rename(const char* from, const char* to) {
   return 0;
 }
 
+// Grows the heap up to the stack's room. A heap that starts above that
+// limit (data that the link let into it) grants nothing, rather than
+// taking the limit's distance as a count that wrapped round.
 void* sbrk(std::ptrdiff_t increment) {
-  const std::uintptr_t limit = reinterpret_cast<std::uintptr_t>(__stack_top) - STACK_SIZE;
+  const std::uintptr_t limit = reinterpret_cast<std::uintptr_t>(__stack_limit);
   const std::uintptr_t now = reinterpret_cast<std::uintptr_t>(heap_end);
-  if (increment > 0 && static_cast<std::uintptr_t>(increment) > limit - now) {
+  if (increment > 0 && (now > limit || static_cast<std::uintptr_t>(increment) > limit - now)) {
     errno = ENOMEM;
     return reinterpret_cast<void*>(-1);
   }

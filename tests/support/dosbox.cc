@@ -139,6 +139,7 @@ std::string dos_program(const std::string& program) {
   if (program == "lumpgrab") return DOS_LUMPGRAB_PATH;
   if (program == "run") return DOS_RUN_PATH;
   if (program == "selftest") return DOS_SELFTEST_PATH;
+  if (program == "overheap") return DOS_OVERHEAP_PATH;
   ADD_FAILURE() << "no such DOS program: " << program;
   return "";
 }
@@ -147,7 +148,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
   TempDir home;
   TempDir drive;
   copy_program(dos_program("run"), drive / "RUN.EXE");
-  for (const char* program : {"pakpeel", "lumpgrab", "selftest"})
+  for (const char* program : {"pakpeel", "lumpgrab", "selftest", "overheap"})
     copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
   copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
   copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");
@@ -175,8 +176,12 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     if (c.environment_padding > 0)
       line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
     if (!c.dos_event.empty()) line += c.dos_event + " ";
+    if (!c.dos_version.empty()) line += "/V:" + c.dos_version + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
-    for (const std::string& arg : c.args) line += " " + arg;
+    if (c.typed_args)
+      line += " " + *c.typed_args;
+    else
+      for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
     if (c.on_floppy) {
       write_file(drive / (dir + ".IMG"), blank_floppy());

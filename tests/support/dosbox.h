@@ -18,10 +18,14 @@ enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 struct DosCase {
   std::string what;                          // names the case in failure messages
   std::map<std::string, std::string> files;  // written into its directory first
-  // "texglean", "pakpeel", "lumpgrab", or "selftest", the runtime's own
-  // checks (DOS only)
+  // "texglean", "pakpeel", "lumpgrab", or (DOS only) "selftest", the
+  // runtime's own checks, or "overheap", whose data reach into the stack's
+  // room
   std::string program;
   std::vector<std::string> args;
+  // The arguments as typed on the DOS command line, quotes and all, in place
+  // of `args` joined by blanks; `args` stays what the Linux run gets.
+  std::optional<std::string> typed_args = std::nullopt;
   // Handle 1 is a file opened for reading only, so that every write to
   // standard output fails.
   bool unwritable_output = false;
@@ -54,6 +58,9 @@ struct DosCase {
   std::string dos_event = "";
   // Bytes of a variable `padding_name` at the start of the run's
   // environment (DOS only); 0: the environment as it is.
+  // The DOS version that DOSBox reports to the run, "MAJOR.MINOR" (DOS
+  // only, RUN /V); empty: its own.
+  std::string dos_version = "";
   std::size_t environment_padding = 0;
   std::string padding_name = "PAD";
 };
@@ -73,7 +80,8 @@ struct DosResult {
   int critical_answer = -1;
 };
 
-// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE),
+// The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE,
+// OVERHEAP.EXE),
 // from the build.
 std::string dos_program(const std::string& program);
 

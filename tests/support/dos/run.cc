@@ -2,9 +2,10 @@
 // 2 anywhere but the console, nor tell the exact status, so
 //
 //   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K]
-//       BASE PROGRAM.EXE [ARGUMENTS...]
+//       [/V:MAJOR.MINOR] BASE PROGRAM.EXE [ARGUMENTS...]
 //
-// runs PROGRAM.EXE with the arguments, its handle 1 in the file BASE.OUT and
+// runs PROGRAM.EXE with the arguments, passed on as they were typed,
+// quotes and all, its handle 1 in the file BASE.OUT and
 // its handle 2 in BASE.ERR, and writes the status it returned, in decimal,
 // to BASE.ST (-1 when it could not be started). With /R, BASE.OUT stays
 // empty and handle 1 is open on it for reading only, so that every write
@@ -14,7 +15,10 @@
 // or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
 // then stays empty). With /P:SIZE[:NAME] its environment starts with a
 // variable NAME (PAD unless given) of SIZE bytes, before RUN's own
-// variables.
+// variables. With /V:MAJOR.MINOR DOS reports that version while the
+// program runs: COMSPEC, DOSBox's own shell, is run first with
+// "/C VER SET MAJOR MINOR", and afterwards again with the version that RUN
+// found.
 //
 // DOSBox raises neither Ctrl-C nor critical errors, so RUN raises them as
 // DOS would, from a hook on INT 21h for the run (every process of it
@@ -27,6 +31,7 @@
 //            otherwise it is carried out. BASE.24 gets the answer (AL);
 //   /T:K     the first INT 21h 4Dh call reports termination type K (1:
 //            Ctrl-C, 2: critical error) in AH.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,11 +228,44 @@ void write_all(int handle, const std::string& text) {
   dos::int21(&registers);
 }
 
+// The version DOS reports (INT 21h 30h) as "MAJOR MINOR".
+std::string dos_version() {
+  std::uint16_t ax = 0x3000, bx = 0, cx = 0;
+  asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx)
+               :
+               : "cc", "memory");
+  return std::to_string(ax & 0xFF) + " " + std::to_string(ax >> 8);
+}
+
+// DOSBox's shell sets the version that DOS reports: VER SET MAJOR MINOR.
+void set_version(const std::string& major_minor) {
+  const char* const shell = std::getenv("COMSPEC");
+  if (shell) dos::run_program(shell, (" /C VER SET " + major_minor).c_str());
+}
+
 void close_handle(int handle) {
   dos::Registers registers;
   registers.ax = 0x3E00;
   registers.bx = static_cast<std::uint16_t>(handle);
   dos::int21(&registers);
+}
+
+// RUN's own command tail after its first `words` blank-separated words, as
+// it was typed: the runtime's split drops the quotes that the program run
+// must get. RUN's own words hold no quotes.
+std::string typed_after(int words) {
+  char tail[0x80];
+  dos::copy_from_far(tail, dos::segment(), 0x80, sizeof tail);
+  const std::string typed(
+      tail + 1, std::min<std::size_t>(static_cast<unsigned char>(tail[0]), sizeof tail - 2));
+  std::size_t at = 0;
+  for (int word = 0; word < words; ++word) {
+    at = typed.find_first_not_of(" \t", at);
+    at = at == std::string::npos ? typed.size() : typed.find_first_of(" \t", at);
+    if (at == std::string::npos) at = typed.size();
+  }
+  return typed.substr(at);
 }
 
 }  // namespace
@@ -236,6 +274,7 @@ int main(int argc, char** argv) {
   bool unwritable_output = false;
   bool console_output = false;
   int closed = -1;
+  std::string version;
   std::uint16_t pad_size = 0;
   std::string pad_name = "PAD";
   int first = 1;
@@ -255,6 +294,10 @@ int main(int argc, char** argv) {
       run_hook_function = static_cast<std::uint8_t>(hex_value(option.substr(3, 2)));
       run_hook_count = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 6, nullptr, 10));
     }
+    if (option.rfind("/V:", 0) == 0) {
+      version = option.substr(3);
+      version[version.find('.')] = ' ';
+    }
     if (option.rfind("/T:", 0) == 0) {
       run_hook_action = 'T';
       run_hook_function = 0x4D;
@@ -271,8 +314,7 @@ int main(int argc, char** argv) {
   }
   const std::string base = argv[first];
   const char* const program = argv[first + 1];
-  std::string tail;
-  for (int i = first + 2; i < argc; ++i) tail += std::string(" ") + argv[i];
+  const std::string tail = typed_after(first + 1);
 
   std::fflush(nullptr);
   int out = create(base + ".OUT");
@@ -295,11 +337,14 @@ int main(int argc, char** argv) {
   if (closed >= 0) close_handle(closed);
 
   const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name) : 0;
+  const std::string own_version = dos_version();
+  if (!version.empty()) set_version(version);
   if (run_hook_action != 0) hook_int21();
   const int status = pad_size > 0 && environment == 0
                          ? -1
                          : dos::run_program(program, tail.c_str(), environment);
   if (run_hook_action != 0) unhook_int21();
+  if (!version.empty()) set_version(own_version);
   if (environment != 0) dos::free_far(environment);
 
   force_duplicate(saved_in, 0);

@@ -5,14 +5,20 @@
 // check held. With one it ends as the runtime makes a program end:
 //   MEMORY  allocates until memory runs out, with a report registered that
 //           prints "memory reported" and ends with status 3;
+//   HEAP    allocates until memory runs out, with no report registered and
+//           nothing written before, so that the runtime's own report is the
+//           first use of standard error;
 //   CTRLC   issues INT 23h as DOS does on Ctrl-C, with a cleanup registered
 //           that prints "cleaned up" and the status 4;
+//   AGAIN   the same, with a cleanup that meets a Ctrl-C of its own (INT 23h
+//           again) before it prints "cleaned up";
 //   STACK   uses 9 KiB of stack, more than the runtime keeps, and returns.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -139,6 +145,13 @@ void memory_reported() {
 
 void cleaned_up() { say("cleaned up\n"); }
 
+void ctrl_c() { asm volatile("pushl %%ebp\n\tint $0x23\n\tpopl %%ebp" : : : "cc", "memory"); }
+
+void cleaned_up_after_ctrl_c() {
+  ctrl_c();
+  cleaned_up();
+}
+
 int deep(int depth) {
   volatile char frame[512];
   frame[0] = static_cast<char>(depth);
@@ -153,9 +166,16 @@ int main(int argc, char** argv) {
     dos::on_out_of_memory(memory_reported);
     for (;;) chain = new Block{chain, {}};
   }
-  if (std::strcmp(mode, "CTRLC") == 0) {
-    dos::on_interrupt(cleaned_up, 4);
-    asm volatile("pushl %%ebp\n\tint $0x23\n\tpopl %%ebp" : : : "cc", "memory");
+  if (std::strcmp(mode, "HEAP") == 0) {
+    // Every byte of the heap taken, to the last, before new asks for more.
+    for (std::size_t size = sizeof(Block); size > 0; size /= 2)
+      while (std::malloc(size)) {
+      }
+    for (;;) chain = new Block{chain, {}};
+  }
+  if (std::strcmp(mode, "CTRLC") == 0 || std::strcmp(mode, "AGAIN") == 0) {
+    dos::on_interrupt(std::strcmp(mode, "AGAIN") == 0 ? cleaned_up_after_ctrl_c : cleaned_up, 4);
+    ctrl_c();
     say("Ctrl-C returned\n");
     return 1;
   }
