@@ -591,7 +591,7 @@ TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
 
     const fx::RunResult r =
         fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
-                {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+                fx::preload(READDIR_FAILS_PATH));
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
     EXPECT_EQ(r.err, c.err);
