@@ -565,6 +565,29 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
   }
 }
 
+// A read of the pack that fails ends the run with status 1 and no member's
+// file, whether it is the header's, a directory entry's or one of the
+// member's blocks: every read from the `from`-th on fails (see
+// tests/support/read_fails.cc).
+TEST_F(Lumpgrab, ReadErrorLeavesNoFile) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::string map = data(40000, 1);
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
+  put("PAK0.PAK", pack);
+  const Files before = files();
+  for (int from : {1, 2, 3, 4}) {
+    SCOPED_TRACE("reads failing from the " + std::to_string(from) + "th");
+    std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
+    env.push_back({"READ_FAILS_FROM", std::to_string(from)});
+    const fx::RunResult r =
+        fx::run(tmp_ / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "maps/e1m1.bsp"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lumpgrab: cannot read 'PAK0.PAK'\n");
+    EXPECT_EQ(files(), before);
+  }
+}
+
 // A directory read that fails is no end of the directory: the names read
 // until then might miss a spelling that comes first, so lumpgrab refuses,
 // naming the directory, wherever it would have to read one, and before it

@@ -409,6 +409,33 @@ TEST(TexgleanHarvest, HugeTableIsReadAsTheHarvestGoes) {
   }
 }
 
+// A read of a map that fails ends the run with status 7, as a map cut short
+// does, whichever read it is. Every read from the `from`-th on fails (see
+// tests/support/read_fails.cc): the palette's marker and the palette come
+// first, then the map's header, its texture count and a batch of its table.
+TEST(TexgleanReadError, EndsTheRunAsADamagedMap) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  struct Case {
+    int from;
+    int texture_lines;  // -1: not even the count
+  } cases[] = {{3, -1}, {4, -1}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("reads failing from the " + std::to_string(c.from) + "th");
+    fx::TempDir dir;
+    const auto maps = tg::write_id1(dir, textured_maps());
+    const Files before = fx::snapshot(dir.path());
+    std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
+    env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+    const fx::RunResult r = tg::run_texglean(dir, {}, env);
+    EXPECT_EQ(r.status, 7);
+    const std::string map1 = c.texture_lines < 0 ? "\n*** E1M1:\n"
+                                                 : tg::harvest_lines(1, maps[0], c.texture_lines);
+    EXPECT_EQ(r.out, until_harvest() + map1 +
+                         "ERROR: 'maps/e1m1.bsp' is damaged: the file could not be read.\n");
+    expect_stopped_with(dir, before, {});
+  }
+}
+
 TEST(TexgleanHarvest, MapThatCannotBeOpenedWhenItsTurnComes) {
   struct Case {
     const char* what;
