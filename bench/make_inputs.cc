@@ -244,8 +244,8 @@ void self_check() {
 
 // ---- the inputs --------------------------------------------------------------
 
-void make_maps(const std::string& dir, std::size_t per_map, std::int32_t width,
-               std::int32_t height, std::size_t every) {
+void make_maps(const std::string& dir, std::size_t per_map, std::int32_t width, std::int32_t height,
+               std::size_t every) {
   make_directory(dir);
   make_directory(dir + "/maps");
   {

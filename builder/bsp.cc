@@ -9,7 +9,6 @@
 
 namespace {
 
-
 bool read_exactly(std::FILE* map, void* into, std::size_t size) {
   return std::fread(into, 1, size, map) == size;
 }
@@ -58,8 +57,9 @@ std::string read_texture_offset(std::FILE* map, TextureTable* table, std::int32_
     // The texture headers read since stand elsewhere in the file: the batch
     // is sought afresh.
     const std::int32_t left = table->texture_count - index;
-    const std::int32_t size =
-        left < static_cast<std::int32_t>(TABLE_BATCH) ? left : static_cast<std::int32_t>(TABLE_BATCH);
+    const std::int32_t size = left < static_cast<std::int32_t>(TABLE_BATCH)
+                                  ? left
+                                  : static_cast<std::int32_t>(TABLE_BATCH);
     table->batch_first = index;
     table->batch_size = 0;
     if (!host::seek_to(map, table->lump_offset + 4 + 4 * static_cast<std::int64_t>(index)) ||
@@ -97,4 +97,3 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
   *data_size = static_cast<std::int32_t>(size);
   return "";
 }
-

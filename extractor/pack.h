@@ -92,10 +92,10 @@ struct DirectoryWalk {
 
 // What move_to() achieved.
 enum MoveResult {
-  MOVED,          // the archive stands at the position, or at its end before it
-  ALREADY_READ,   // it cannot seek, and the position lies in bytes already read
-  SEEK_FAILED,    // the seek failed: where the archive stands is unknown
-  READ_FAILED,    // reading on failed: the archive could not be read
+  MOVED,         // the archive stands at the position, or at its end before it
+  ALREADY_READ,  // it cannot seek, and the position lies in bytes already read
+  SEEK_FAILED,   // the seek failed: where the archive stands is unknown
+  READ_FAILED,   // reading on failed: the archive could not be read
 };
 
 // Moves `archive` from `at`, where it stands, to `position`: by a seek when

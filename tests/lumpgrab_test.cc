@@ -625,9 +625,8 @@ TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
     Files expected;
     ASSERT_NO_FATAL_FAILURE(lay_out(dir, before, c.added, &expected));
 
-    const fx::RunResult r =
-        fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
-                fx::preload(READDIR_FAILS_PATH));
+    const fx::RunResult r = fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
+                                    fx::preload(READDIR_FAILS_PATH));
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
     EXPECT_EQ(r.err, c.err);

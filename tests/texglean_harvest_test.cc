@@ -428,8 +428,8 @@ TEST(TexgleanReadError, EndsTheRunAsADamagedMap) {
     env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
     const fx::RunResult r = tg::run_texglean(dir, {}, env);
     EXPECT_EQ(r.status, 7);
-    const std::string map1 = c.texture_lines < 0 ? "\n*** E1M1:\n"
-                                                 : tg::harvest_lines(1, maps[0], c.texture_lines);
+    const std::string map1 =
+        c.texture_lines < 0 ? "\n*** E1M1:\n" : tg::harvest_lines(1, maps[0], c.texture_lines);
     EXPECT_EQ(r.out, until_harvest() + map1 +
                          "ERROR: 'maps/e1m1.bsp' is damaged: the file could not be read.\n");
     expect_stopped_with(dir, before, {});
