@@ -3,10 +3,11 @@
 //
 //   make_inputs self-check
 //       Compares the streaming writers with fx::make_map and fx::make_pack.
-//   make_inputs maps DIR PER_MAP WIDTH HEIGHT
+//   make_inputs maps DIR PER_MAP WIDTH HEIGHT [EVERY]
 //       DIR/PAK0.PAK and DIR/maps/e1m1.bsp .. e1m8.bsp, PER_MAP textures each:
 //       WIDTH x HEIGHT, every eighth one half as wide and high where both are
-//       32 or more.
+//       32 or more. With EVERY, PER_MAP slots each, of which only every
+//       EVERY-th from the first holds a texture, the others empty (-1).
 //   make_inputs member DIR BYTES
 //       DIR/member.pak holding a small member and then maps/member.bin of
 //       BYTES bytes; DIR/same-size.bin holds the same BYTES bytes.
@@ -243,8 +244,8 @@ void self_check() {
 
 // ---- the inputs --------------------------------------------------------------
 
-void make_maps(const std::string& dir, std::size_t per_map, std::int32_t width,
-               std::int32_t height) {
+void make_maps(const std::string& dir, std::size_t per_map, std::int32_t width, std::int32_t height,
+               std::size_t every) {
   make_directory(dir);
   make_directory(dir + "/maps");
   {
@@ -256,13 +257,17 @@ void make_maps(const std::string& dir, std::size_t per_map, std::int32_t width,
   std::uint64_t maps_size = 0, lumps_size = 0, textures = 0;
   for (int n = 1; n <= 8; ++n) {
     const SlotSource slot = [&](std::size_t i) -> std::optional<fx::Texture> {
+      if (i % every != 0) return std::nullopt;
       char name[16];
       std::snprintf(name, sizeof name, "m%dtex%zu", n, i);
       if (mixed && i % 8 == 7) return fx::texture(name, width / 2, height / 2);
       return fx::texture(name, width, height);
     };
-    for (std::size_t i = 0; i < per_map; ++i) lumps_size += texture_record_size(*slot(i));
-    textures += per_map;
+    for (std::size_t i = 0; i < per_map; ++i)
+      if (const std::optional<fx::Texture> texture = slot(i)) {
+        lumps_size += texture_record_size(*texture);
+        ++textures;
+      }
     Output out(dir + "/maps/e1m" + std::to_string(n) + ".bsp");
     write_map([&](const std::string& b) { out.write(b); }, 29, per_map, slot);
     maps_size += out.close();
@@ -369,9 +374,11 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "self-check" && argc == 2) {
     self_check();
-  } else if (command == "maps" && argc == 6) {
+  } else if (command == "maps" && (argc == 6 || argc == 7)) {
+    const std::uint64_t every = argc == 7 ? parse_number(argv[6]) : 1;
+    if (every == 0) die("EVERY must be 1 or more");
     make_maps(argv[2], parse_number(argv[3]), static_cast<std::int32_t>(parse_number(argv[4])),
-              static_cast<std::int32_t>(parse_number(argv[5])));
+              static_cast<std::int32_t>(parse_number(argv[5])), every);
   } else if (command == "member" && argc == 4) {
     make_member(argv[2], parse_number(argv[3]));
   } else if (command == "listing" && argc == 4) {
@@ -381,7 +388,7 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: make_inputs self-check\n"
-                 "       make_inputs maps DIR PER_MAP WIDTH HEIGHT\n"
+                 "       make_inputs maps DIR PER_MAP WIDTH HEIGHT [EVERY]\n"
                  "       make_inputs member DIR BYTES\n"
                  "       make_inputs listing DIR COUNT\n"
                  "       make_inputs check-wad FILE TEXTURES\n");

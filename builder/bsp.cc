@@ -9,9 +9,6 @@
 
 namespace {
 
-// Texture table entries read at a time.
-constexpr std::size_t TABLE_BATCH = 256;
-
 bool read_exactly(std::FILE* map, void* into, std::size_t size) {
   return std::fread(into, 1, size, map) == size;
 }
@@ -49,24 +46,34 @@ std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTa
   if (table->lump_offset + 4 + table_size > file_size)
     return "the texture table runs past the end of the file";
 
-  const auto entry_count = static_cast<std::size_t>(table->texture_count);
-  if (!table->texture_offsets.resize(entry_count)) return TABLE_NO_MEMORY;
-  // A batch of entries at a time: where memory is scarce (on DOS) the whole
-  // table has no room beside the program.
-  unsigned char entries[4 * TABLE_BATCH];
-  for (std::size_t first = 0; first < entry_count; first += TABLE_BATCH) {
-    const std::size_t batch =
-        entry_count - first < TABLE_BATCH ? entry_count - first : TABLE_BATCH;
-    if (!read_exactly(map, entries, 4 * batch)) return MAP_READ_FAILED;
-    for (std::size_t i = 0; i < batch; ++i)
-      table->texture_offsets.set(first + i, read_le32(entries + 4 * i));
+  table->batch_first = 0;
+  table->batch_size = 0;
+  return "";
+}
+
+std::string read_texture_offset(std::FILE* map, TextureTable* table, std::int32_t index,
+                                std::int32_t* offset) {
+  if (index < table->batch_first || index - table->batch_first >= table->batch_size) {
+    // The texture headers read since stand elsewhere in the file: the batch
+    // is sought afresh.
+    const std::int32_t left = table->texture_count - index;
+    const std::int32_t size = left < static_cast<std::int32_t>(TABLE_BATCH)
+                                  ? left
+                                  : static_cast<std::int32_t>(TABLE_BATCH);
+    table->batch_first = index;
+    table->batch_size = 0;
+    if (!host::seek_to(map, table->lump_offset + 4 + 4 * static_cast<std::int64_t>(index)) ||
+        !read_exactly(map, table->batch, 4 * static_cast<std::size_t>(size)))
+      return MAP_READ_FAILED;
+    table->batch_size = size;
   }
+  *offset = read_le32(table->batch + 4 * (index - table->batch_first));
   return "";
 }
 
 std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
-                                std::int32_t index, MipTexHeader* header, std::int32_t* data_size) {
-  const std::int32_t offset = table.texture_offsets[static_cast<std::size_t>(index)];
+                                std::int32_t index, std::int32_t offset, MipTexHeader* header,
+                                std::int32_t* data_size) {
   if (offset < 0) return texture_label(index) + " has a negative offset";
   const std::int64_t at = table.lump_offset + offset;
   if (at + static_cast<std::int64_t>(MIPTEX_HEADER_SIZE) > file_size)
@@ -90,4 +97,3 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
   *data_size = static_cast<std::int32_t>(size);
   return "";
 }
-

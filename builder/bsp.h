@@ -34,12 +34,21 @@ constexpr std::size_t MIPTEX_WIDTH_FIELD = 16;
 constexpr std::size_t MIPTEX_HEIGHT_FIELD = 20;
 constexpr std::int32_t EMPTY_TEXTURE_SLOT = -1;
 
-// What harvesting needs of a map: its version and its texture table.
+// Texture table entries read at a time.
+constexpr std::size_t TABLE_BATCH = 256;
+
+// What harvesting needs of a map: its version and its texture table, of
+// which one batch of entries is held at a time, so that memory does not
+// grow with the number of textures.
 struct TextureTable {
   std::int32_t version = 0;
   std::int64_t lump_offset = 0;
   std::int32_t texture_count = 0;
-  host::TextureOffsets texture_offsets;
+  // The entries held: `batch_size` of them from entry `batch_first` on, as
+  // stored.
+  unsigned char batch[4 * TABLE_BATCH];
+  std::int32_t batch_first = 0;
+  std::int32_t batch_size = 0;
 };
 
 // One texture header: its 40 bytes as stored, and the fields decoded.
@@ -52,18 +61,23 @@ struct MipTexHeader {
 
 // The reason given when a read of the map delivers less than it should.
 constexpr char MAP_READ_FAILED[] = "the file could not be read";
-// The table of a sound map can be too large for the memory only where that
-// is scarce (DOS): see host::TABLE_NO_MEMORY_FORMAT.
-constexpr char TABLE_NO_MEMORY[] = "the texture table does not fit in memory";
 
 // The checks below read from an open map of `file_size` bytes and return an
 // empty text when all is well, else why the map is damaged, in plain words.
 
-// Reads the header and the texture table.
+// Reads the header and the texture count, and checks that the texture
+// table lies in the file; its entries are read as they are needed.
 std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table);
 
-// Reads the header of texture `index` (not an empty slot) and works out the
-// size of its pixel data, which then lies in the file directly behind the
-// header, where the stream stands.
+// Sets `offset` to entry `index` of the texture table, reading the batch of
+// entries from there on when the table does not hold it. Entries are asked
+// for in order, so that each batch is read once.
+std::string read_texture_offset(std::FILE* map, TextureTable* table, std::int32_t index,
+                                std::int32_t* offset);
+
+// Reads the header of texture `index`, whose table entry is `offset` (not
+// an empty slot), and works out the size of its pixel data, which then lies
+// in the file directly behind the header, where the stream stands.
 std::string read_texture_header(std::FILE* map, std::int64_t file_size, const TextureTable& table,
-                                std::int32_t index, MipTexHeader* header, std::int32_t* data_size);
+                                std::int32_t index, std::int32_t offset, MipTexHeader* header,
+                                std::int32_t* data_size);

@@ -11,10 +11,8 @@
 
 namespace {
 
-// Ends the run with status 7 when `damage` says how the map is damaged, or
-// that its texture table does not fit in memory.
+// Ends the run with status 7 when `damage` says how the map is damaged.
 void fail_if_damaged(const char* path, const std::string& damage) {
-  if (damage == TABLE_NO_MEMORY) fail(EXIT_MAP_DAMAGED, host::TABLE_NO_MEMORY_FORMAT, path);
   if (!damage.empty())
     fail(EXIT_MAP_DAMAGED, "ERROR: '%s' is damaged: %s.\n", path, damage.c_str());
 }
@@ -66,16 +64,20 @@ void harvest_map(const char* path) {
   static char map_buffer[STREAM_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
-  TextureTable table;
+  // Static: its batch of entries stays off the stack, which DOS keeps small.
+  static TextureTable table;
   fail_if_damaged(path, read_texture_table(map, file_size, &table));
   std::printf("BSP Version = 0x%" PRIX32 "\nThere are %" PRId32 " MIP textures.\n",
               static_cast<std::uint32_t>(table.version), table.texture_count);
 
   for (std::int32_t i = 0; i < table.texture_count; ++i) {
-    if (table.texture_offsets[static_cast<std::size_t>(i)] == EMPTY_TEXTURE_SLOT) continue;
+    std::int32_t offset = 0;
+    fail_if_damaged(path, read_texture_offset(map, &table, i, &offset));
+    if (offset == EMPTY_TEXTURE_SLOT) continue;
     MipTexHeader header;
     std::int32_t data_size = 0;
-    fail_if_damaged(path, read_texture_header(map, file_size, table, i, &header, &data_size));
+    fail_if_damaged(path,
+                    read_texture_header(map, file_size, table, i, offset, &header, &data_size));
     print_texture_line(header);
     add_directory_entry(header.name, data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
     write_bytes(wad_file, header.bytes, MIPTEX_HEADER_SIZE);

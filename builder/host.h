@@ -20,43 +20,6 @@ constexpr std::size_t STREAM_BUFFER_SIZE = 3 * 1024;
 constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
 #endif
 
-// The message (status 7) for a map whose texture table the memory cannot
-// hold. On DOS that is a sound map of more than 16,384 textures (see
-// TextureOffsets), so the message says memory; elsewhere only a count that
-// no map holds in earnest comes to it, and the map counts as damaged.
-#ifdef GLEANERY_DOS
-constexpr char TABLE_NO_MEMORY_FORMAT[] =
-    "ERROR: '%s' cannot be read: the texture table does not fit in memory.\n";
-#else
-constexpr char TABLE_NO_MEMORY_FORMAT[] =
-    "ERROR: '%s' is damaged: the texture table does not fit in memory.\n";
-#endif
-
-// The decoded offsets of one map's texture table, held where the platform
-// has room for them. A table may hold 16,383 offsets and more; on DOS its
-// 65,532 bytes cannot share the program's 64 KiB, so they live in a block of
-// DOS memory of their own, and a table larger than one 64 KiB block cannot
-// be held there.
-class TextureOffsets {
- public:
-  TextureOffsets() = default;
-  ~TextureOffsets();
-  TextureOffsets(const TextureOffsets&) = delete;
-  TextureOffsets& operator=(const TextureOffsets&) = delete;
-
-  // Room for `count` offsets in place of those held before; false when the
-  // memory cannot hold them, and then none are held.
-  bool resize(std::size_t count);
-  std::size_t size() const { return count_; }
-  void set(std::size_t index, std::int32_t offset);
-  std::int32_t operator[](std::size_t index) const;
-
- private:
-  // The block: its address, or on DOS its segment.
-  std::uintptr_t block_ = 0;
-  std::size_t count_ = 0;
-};
-
 // The path under which `path` (relative, levels separated by '/') exists on
 // disk, each level matched without regard to letter case as on MS-DOS. Where
 // several names at a level differ only in case, the first that leads to an

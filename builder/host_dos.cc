@@ -129,30 +129,4 @@ void remove_file(const char* path) {
   if (made_output == path) made_output.clear();
 }
 
-// The offsets live in a block of DOS memory of their own, at most one
-// 64 KiB segment, 16,384 offsets.
-TextureOffsets::~TextureOffsets() {
-  if (block_ != 0) dos::free_far(static_cast<std::uint16_t>(block_));
-}
-
-bool TextureOffsets::resize(std::size_t count) {
-  if (block_ != 0) dos::free_far(static_cast<std::uint16_t>(block_));
-  block_ = count == 0 ? 0 : dos::allocate_far(4 * static_cast<std::uint32_t>(count));
-  const bool held = count == 0 || block_ != 0;
-  count_ = held ? count : 0;
-  return held;
-}
-
-void TextureOffsets::set(std::size_t index, std::int32_t offset) {
-  dos::copy_to_far(static_cast<std::uint16_t>(block_), static_cast<std::uint16_t>(4 * index),
-                   &offset, sizeof offset);
-}
-
-std::int32_t TextureOffsets::operator[](std::size_t index) const {
-  std::int32_t offset;
-  dos::copy_from_far(&offset, static_cast<std::uint16_t>(block_),
-                     static_cast<std::uint16_t>(4 * index), sizeof offset);
-  return offset;
-}
-
 }  // namespace host

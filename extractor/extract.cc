@@ -58,6 +58,8 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
   bool found = false;
   if (start_directory_walk(&walk, archive, pack.seekable, pack.directory_offset, pack.size_at_open))
     while (!found && read_next_entry(&walk, &entry)) found = entry_matches(entry, requested_name);
+  // A directory that could not be read to its end may hold the member.
+  if (walk.read_failed) report_error(ERROR_CANNOT_READ, pack.path);
   if (!found) report_error(ERROR_NO_SUCH_MEMBER, requested_name);
 
   // Such a member cannot be read from the archive: fail before any file is
@@ -67,11 +69,13 @@ void extract_member(const Archive& pack, const char* requested_name, bool for_te
   // An archive that cannot seek (a pipe) has only what lies after the
   // directory entries already read: a member before them is refused before
   // any file is created or emptied. So is a member that a failed seek could
-  // not reach, whose bytes cannot be read.
+  // not reach, whose bytes cannot be read, and one that reading on to it
+  // failed to reach.
   switch (move_to(archive, pack.seekable, walk.position, entry.position)) {
     case MOVED: break;
     case ALREADY_READ: report_error(ERROR_CANNOT_OPEN, pack.path);
     case SEEK_FAILED: report_error(ERROR_UNEXPECTED_EOF, "");
+    case READ_FAILED: report_error(ERROR_CANNOT_READ, pack.path);
   }
   const char* output_name = base_name(entry.name);
   std::FILE* output = open_output_file(archive, output_name);

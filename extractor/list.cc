@@ -77,16 +77,17 @@ void list_directory(const Archive& archive, const char* option_text, bool for_te
   const bool verbose = option_text[0] == 'v';
   DirectoryWalk& walk = *archive.walk;
   static Lines lines;
-  if (!start_directory_walk(&walk, archive.stream, archive.seekable, archive.directory_offset,
-                            archive.size_at_open))
-    return;
   PackDirEntry entry;
-  while (read_next_entry(&walk, &entry)) {
-    if (verbose) {
-      add_verbose_line(entry, for_terminal, &lines);
-    } else {
-      add_plain_line(entry, for_terminal, &lines);
+  if (start_directory_walk(&walk, archive.stream, archive.seekable, archive.directory_offset,
+                           archive.size_at_open))
+    while (read_next_entry(&walk, &entry)) {
+      if (verbose) {
+        add_verbose_line(entry, for_terminal, &lines);
+      } else {
+        add_plain_line(entry, for_terminal, &lines);
+      }
     }
-  }
   lines.flush();
+  // The lines of the entries read stand; the status says the rest is missing.
+  if (walk.read_failed) report_error(ERROR_CANNOT_READ, archive.path);
 }

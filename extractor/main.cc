@@ -68,6 +68,7 @@ void report_error(ErrorCode code, const char* name_given) {
     case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
     case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
     case ERROR_CANNOT_WRITE_OUTPUT: std::fputs("Cannot write to standard output!\n", stderr); break;
+    case ERROR_CANNOT_READ: std::fprintf(stderr, "Cannot read packfile '%s'!\n", name); break;
   }
   // exit, not _Exit: whatever was written to open streams must reach the
   // files, a partly extracted member included.
@@ -120,7 +121,7 @@ int main(int argc, char* argv[]) {
 
   unsigned char header_bytes[PACK_HEADER_SIZE];
   if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
-    report_error(ERROR_NOT_PACKFILE, archive_path);
+    report_error(std::ferror(archive) ? ERROR_CANNOT_READ : ERROR_NOT_PACKFILE, archive_path);
   const PackHeader header = decode_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 

@@ -41,7 +41,8 @@ MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int3
     const std::size_t wanted =
         left < static_cast<std::int64_t>(sizeof dropped) ? static_cast<std::size_t>(left)
                                                          : sizeof dropped;
-    if (std::fread(dropped, 1, wanted, archive) < wanted) break;
+    if (std::fread(dropped, 1, wanted, archive) < wanted)
+      return std::ferror(archive) ? READ_FAILED : MOVED;
     left -= static_cast<std::int64_t>(wanted);
   }
   return MOVED;
@@ -53,6 +54,7 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable
   walk->batch_count = 0;
   walk->next = 0;
   walk->at_end = directory_offset < 0;
+  walk->read_failed = false;
   // Of an archive whose size is unknown, as many entries as it holds.
   walk->entries_left = INT64_MAX;
   walk->position = directory_offset;
@@ -62,8 +64,10 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable
         archive_size > directory_offset
             ? (archive_size - directory_offset) / static_cast<std::int64_t>(PACK_ENTRY_SIZE)
             : 0;
-  walk->at_end = move_to(archive, seekable, static_cast<std::int64_t>(PACK_HEADER_SIZE),
-                         directory_offset) != MOVED;
+  const MoveResult moved =
+      move_to(archive, seekable, static_cast<std::int64_t>(PACK_HEADER_SIZE), directory_offset);
+  walk->read_failed = moved == READ_FAILED;
+  walk->at_end = moved != MOVED;
   return !walk->at_end;
 }
 
@@ -78,6 +82,9 @@ bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
     walk->entries_left -= static_cast<std::int64_t>(walk->batch_count);
     walk->position += static_cast<std::int64_t>(walk->batch_count * PACK_ENTRY_SIZE);
     walk->at_end = walk->batch_count < wanted || walk->entries_left == 0;
+    // A short read is the end of the directory only where the file ended.
+    walk->read_failed = walk->batch_count < wanted && std::ferror(walk->archive);
+    if (walk->read_failed) return false;
     if (walk->batch_count == 0) return false;
   }
   decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);

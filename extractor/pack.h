@@ -84,6 +84,7 @@ struct DirectoryWalk {
   std::size_t batch_count;    // complete entries in the batch
   std::size_t next;           // the next of them to hand out
   bool at_end;                // the last read came up short, or reached the bound
+  bool read_failed;           // a read came up short through an error, not the end
   std::int64_t entries_left;  // entries before the size at open still to be read
                               // (INT64_MAX when that size is unknown)
   std::int64_t position;      // where the archive stands: past the entries read
@@ -91,15 +92,16 @@ struct DirectoryWalk {
 
 // What move_to() achieved.
 enum MoveResult {
-  MOVED,          // the archive stands at the position, or at its end before it
-  ALREADY_READ,   // it cannot seek, and the position lies in bytes already read
-  SEEK_FAILED,    // the seek failed: where the archive stands is unknown
+  MOVED,         // the archive stands at the position, or at its end before it
+  ALREADY_READ,  // it cannot seek, and the position lies in bytes already read
+  SEEK_FAILED,   // the seek failed: where the archive stands is unknown
+  READ_FAILED,   // reading on failed: the archive could not be read
 };
 
 // Moves `archive` from `at`, where it stands, to `position`: by a seek when
 // `seekable`, otherwise (a pipe) by reading on and dropping the bytes in
 // between. Bytes that run out on the way are no error: the next read there
-// comes up short.
+// comes up short. A read that fails on the way is.
 MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int32_t position);
 
 // Positions `archive`, which stands right after its header, at the start
@@ -107,13 +109,15 @@ MoveResult move_to(std::FILE* archive, bool seekable, std::int64_t at, std::int3
 // its size at open, or -1 when unknown. False when the directory is empty
 // whatever the file holds (a negative offset), or cannot be reached (it
 // starts within the header of an archive that cannot seek, or the seek to it
-// failed).
+// failed, or reading on to it failed: then `read_failed` is set).
 bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable,
                           std::int32_t directory_offset, std::int64_t archive_size);
 
 // Hands out the next complete entry. False at the end of the directory: a
 // read delivered no further complete entry (a partial one is dropped), or
-// the archive's size at open is reached.
+// the archive's size at open is reached. Also false when a read failed
+// rather than reached the end of the file: then `read_failed` is set, and
+// the walk has not seen the whole directory.
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry);
 
 // The member's file name: its last level (platform::last_level), what

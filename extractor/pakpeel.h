@@ -20,6 +20,7 @@ enum ErrorCode : std::int16_t {
   ERROR_UNEXPECTED_EOF = 4,       // "Unexpected end of file!"
   ERROR_CANNOT_WRITE = 5,         // "Cannot write file '%s'!"
   ERROR_CANNOT_WRITE_OUTPUT = 6,  // "Cannot write to standard output!"
+  ERROR_CANNOT_READ = 7,          // "Cannot read packfile '%s'!"
 };
 
 // Buffer of the archive stream, so that the small reads of the header and the

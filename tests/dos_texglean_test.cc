@@ -172,9 +172,8 @@ TEST(DosTexglean, StatusesAsOnLinux) {
   fx::expect_as_on_linux(cases);
 }
 
-// A table of 16,383 textures (65,532 bytes) fills a DOS memory block of its
-// own; one that no 64 KiB block holds ends with status 7 and a message that
-// names memory, never a wrong WAD.
+// Tables around and far past what one 64 KiB block of offsets holds are
+// harvested as on Linux: the table is read a batch at a time.
 TEST(DosTexglean, LargeTextureTables) {
   const std::vector<std::string> sample = sample_episode();
   fx::MapSpec full;
@@ -186,39 +185,31 @@ TEST(DosTexglean, LargeTextureTables) {
   std::vector<std::string> with_full = sample;
   with_full[1] = fx::make_map(full).bytes;
 
-  // The most one 64 KiB block holds, and one more.
+  // The most one 64 KiB block of offsets holds.
   fx::MapSpec largest;
   largest.slots.assign(16384, std::nullopt);
   largest.slots.back() = fx::texture("last", 16, 16);
   std::vector<std::string> with_largest = sample;
   with_largest[2] = fx::make_map(largest).bytes;
-  fx::MapSpec too_large;
-  too_large.slots.assign(16385, std::nullopt);
-  std::vector<std::string> with_too_large = sample;
-  with_too_large[0] = fx::make_map(too_large).bytes;
-  std::vector<std::string> with_negative = sample;
-  fx::set_i32(with_negative[0], static_cast<std::size_t>(fx::get_i32(with_negative[0], 20)), -1);
+  // Far more than one 64 KiB block of offsets would hold.
+  fx::MapSpec larger;
+  larger.slots.assign(100000, std::nullopt);
+  larger.slots[16384] = fx::texture("past64k", 8, 8);
+  larger.slots.back() = fx::texture("last", 16, 16);
+  std::vector<std::string> with_larger = sample;
+  with_larger[0] = fx::make_map(larger).bytes;
 
   const std::vector<DosCase> cases{
       texglean_case("16,383 textures", id1(with_full, ALL_LOOSE)),
       texglean_case("16,384 slots", id1(with_largest, ALL_LOOSE)),
-      texglean_case("16,385 slots", id1(with_too_large, ALL_LOOSE)),
+      texglean_case("100,000 slots", id1(with_larger, ALL_LOOSE)),
   };
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
     fx::expect_same(fx::run_on_linux(cases[i]), dos[i]);
   }
-  // As a map whose table is refused before anything of it is read, with
-  // memory as the reason: the map is sound.
-  SCOPED_TRACE(cases[2].what);
-  DosResult expected = fx::run_on_linux(texglean_case("", id1(with_negative, ALL_LOOSE)));
-  const std::string reason = "is damaged: the texture count is negative";
-  expected.out.replace(expected.out.find(reason), reason.size(),
-                       "cannot be read: the texture table does not fit in memory");
-  expected.files[loose_name(1)] = with_too_large[0];
-  fx::expect_same(expected, dos[2]);
 }
 
 // On the console, texture names show only printable ASCII, as on a Linux

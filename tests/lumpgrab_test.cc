@@ -527,12 +527,22 @@ TEST(LumpgrabFileSizeLimit, StopsTheWriteAndLeavesNoPartialFile) {
 }
 
 // Started with standard descriptors closed, lumpgrab must not let the pack
-// or the member's file take their numbers.
+// or the member's file take their numbers. Without the guard they would
+// (the pack 0, the member's temporary file 1 when 0 and 1 are closed), and
+// still nothing could be corrupted: the pack is open for reading only, and
+// lumpgrab writes its one message, of success or failure, only after the
+// member's file is closed (and, on a failure, removed). So these cases pass
+// with the guard undone too; what they pin is that order, the last one
+// with a message that follows a member file written in full: written while
+// that file was open, on descriptor 1 or 2, the message would land in it.
 TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
   if (fx::windows()) GTEST_SKIP() << "Wine starts programs with standard descriptors of its own";
   const std::string map = data(40000, 1);
-  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
+  // A member whose place a directory holds: its file is written whole, then
+  // cannot be renamed into place.
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}, {"maps/dir.bsp", map}});
   put("PAK0.PAK", pack);
+  put("maps/dir.bsp/keep", "");
   struct Case {
     std::vector<int> closed;
     std::string path;
@@ -544,10 +554,13 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
       {{0, 1, 2}, "maps/e1m1.bsp", 0, "", ""},
       {{0, 2}, "maps/e1m1.bsp", 0, "Extracted 'maps/e1m1.bsp' (40000 bytes)\n", ""},
       {{0, 1}, "maps/missing.bsp", 1, "", "lumpgrab: no member 'maps/missing.bsp' in 'PAK0.PAK'\n"},
+      {{0, 1}, "maps/dir.bsp", 1, "", "lumpgrab: cannot write 'maps/dir.bsp'\n"},
   };
   const Files expected = {{"id1", "<dir>"},
                           {"id1/PAK0.PAK", pack},
                           {"id1/maps", "<dir>"},
+                          {"id1/maps/dir.bsp", "<dir>"},
+                          {"id1/maps/dir.bsp/keep", ""},
                           {"id1/maps/e1m1.bsp", map}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " with " + ::testing::PrintToString(c.closed) + " closed");
@@ -557,6 +570,29 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(files(), expected);
+  }
+}
+
+// A read of the pack that fails ends the run with status 1 and no member's
+// file, whether it is the header's, a directory entry's or one of the
+// member's blocks: every read from the `from`-th on fails (see
+// tests/support/read_fails.cc).
+TEST_F(Lumpgrab, ReadErrorLeavesNoFile) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::string map = data(40000, 1);
+  const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
+  put("PAK0.PAK", pack);
+  const Files before = files();
+  for (int from : {1, 2, 3, 4}) {
+    SCOPED_TRACE("reads failing from the " + std::to_string(from) + "th");
+    std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
+    env.push_back({"READ_FAILS_FROM", std::to_string(from)});
+    const fx::RunResult r =
+        fx::run(tmp_ / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "maps/e1m1.bsp"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lumpgrab: cannot read 'PAK0.PAK'\n");
+    EXPECT_EQ(files(), before);
   }
 }
 
@@ -597,9 +633,8 @@ TEST(LumpgrabLetterCase, UnreadableDirectoryFindsNoOtherSpelling) {
     Files expected;
     ASSERT_NO_FATAL_FAILURE(lay_out(dir, before, c.added, &expected));
 
-    const fx::RunResult r =
-        fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
-                {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+    const fx::RunResult r = fx::run(dir / "id1", {fx::tool("lumpgrab"), c.pack_arg, "-e", c.member},
+                                    fx::preload(READDIR_FAILS_PATH));
     EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(r.out, c.err.empty() ? "Extracted '" + c.member + "' (3 bytes)\n" : "");
     EXPECT_EQ(r.err, c.err);

@@ -352,4 +352,71 @@ TEST(PakpeelClosedDescriptors, KeepFilesOffTheStandardDescriptors) {
     });
 }
 
+// A read that fails is an error, not the end of the archive: the run ends
+// with status 1 and says so, after the listing lines of the entries read
+// and before any member's file is made. Every read from the `from`-th on
+// fails (see tests/support/read_fails.cc); the reads go: the header, then
+// the directory 64 entries at a time, then the member's bytes, which a
+// piped archive first reads on to.
+TEST(PakpeelReadError, EndsTheRunAsAnError) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  std::vector<fx::PackMember> members;
+  std::string listing;
+  for (int i = 0; i < 70; ++i) {
+    members.push_back({"m" + std::to_string(i), "member " + std::to_string(i)});
+    listing += "  m" + std::to_string(i) + "\n";
+  }
+  const std::string first_batch = listing.substr(0, listing.find("  m64\n"));
+  // A member 1000 bytes after the directory's first batch, as a pipe can
+  // still reach it.
+  const std::size_t batch_end = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
+  const std::string ahead =
+      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize), 64) +
+      fx::pack_entry("ahead.bin", static_cast<std::int32_t>(batch_end + 1000), 3000) +
+      std::string(batch_end + 1000 - fx::kPackHeaderSize - fx::kPackEntrySize, '\0') +
+      pattern(3000);
+  const fx::Files files{{"PAK0.PAK", fx::make_pack(members)}, {"ahead.pak", ahead}};
+  const std::string& banner = fx::kPakpeelBanner;
+  const std::string cannot_read = "Cannot read packfile 'PAK0.PAK'!\n";
+  const std::string from_pipe = "cat \"$1\" | \"$0\" \"$2\" /dev/stdin";
+  struct Case {
+    PakpeelRun run;
+    int from;
+    bool piped;
+  };
+  const std::vector<Case> cases = {
+      {{"the header", files, {"-l", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 1, false},
+      {{"the first entries", files, {"-lv", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 2, false},
+      {{"the later entries", files, {"-l", "PAK0.PAK"}, banner + first_batch, cannot_read, 1, {}},
+       3, false},
+      {{"nothing the listing reads", files, {"-l", "PAK0.PAK"}, banner + listing, "", 0, {}}, 4,
+       false},
+      {{"the header, extracting", files, {"-xm0", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 1,
+       false},
+      {{"the entries before the member", files, {"-xm66", "PAK0.PAK"}, banner, cannot_read, 1, {}},
+       3, false},
+      {{"the member's bytes", files, {"-xm66", "PAK0.PAK"}, banner, "Unexpected end of file!\n", 1,
+        {{"m66", ""}}},
+       4, false},
+      {{"nothing the extraction reads", files, {"-xm66", "PAK0.PAK"},
+        banner + extracted("m66", "m66"), "", 0, {{"m66", "member 66"}}},
+       5, false},
+      {{"reading on to the member in a pipe", files, {"ahead.pak", "-xahead.bin"}, banner,
+        "Cannot read packfile '/dev/stdin'!\n", 1, {}},
+       3, true},
+      {{"nothing a pipe's extraction reads", files, {"ahead.pak", "-xahead.bin"},
+        banner + extracted("ahead.bin", "ahead.bin"), "", 0, {{"ahead.bin", pattern(3000)}}},
+       100, true},
+  };
+  for (const Case& c : cases)
+    expect_run(c.run, [&](const fx::TempDir& dir) {
+      std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
+      env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+      std::vector<std::string> argv{fx::tool("pakpeel")};
+      if (c.piped) argv = {"/bin/sh", "-c", from_pipe, fx::tool("pakpeel")};
+      argv.insert(argv.end(), c.run.args.begin(), c.run.args.end());
+      return fx::run(dir.path(), argv, env);
+    });
+}
+
 }  // namespace

@@ -589,7 +589,7 @@ TEST(TexgleanAcquire, UnreadableDirectoryFindsNoOtherSpelling) {
     fx::write_file(dir / "lumpgrab.exe", fx::read_file(fx::tool("lumpgrab")), true);
     Files expected = fx::snapshot(dir.path());
 
-    const fx::RunResult r = tg::run_texglean(dir, {}, {{"LD_PRELOAD", READDIR_FAILS_PATH}});
+    const fx::RunResult r = tg::run_texglean(dir, {}, fx::preload(READDIR_FAILS_PATH));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     if (c.status == 0) {

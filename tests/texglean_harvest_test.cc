@@ -2,7 +2,11 @@
 // and damaged or missing maps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "bytes.h"
@@ -360,6 +364,75 @@ TEST(TexgleanHarvest, DamagedMapEndsTheRunBeforeItsBadTexture) {
     const auto third_lumps = tg::texture_lumps({tg::facts(third, image)});
     for (int i = 0; i < c.texture_lines; ++i) lumps.push_back(third_lumps[i]);
     expect_stopped_with(dir, before, lumps);
+  }
+}
+
+// A texture table of billions of entries in a sparse file of a few
+// kilobytes on disk: the entries are read as the harvest reaches them, so a
+// damaged one ends the run at once, with memory that does not grow with the
+// table, on 32-bit builds as on 64-bit ones. The map is left out of the
+// snapshot, which would read all of it.
+TEST(TexgleanHarvest, HugeTableIsReadAsTheHarvestGoes) {
+  struct Case {
+    std::int32_t count;
+    std::int32_t bad;  // negative; the entries before it are empty slots
+  } cases[] = {{INT32_MAX, 0}, {0x40000001, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " entries, entry " + std::to_string(c.bad));
+    fx::TempDir dir;
+    tg::write_id1(dir, textured_maps());
+    const std::string map = dir / tg::map_path(1);
+    ASSERT_EQ(std::remove(map.c_str()), 0);
+    const Files before = fx::snapshot(dir.path());
+
+    std::string head(116 + 4 * static_cast<std::size_t>(c.bad), '\0');
+    fx::set_i32(head, 0, 29);
+    fx::set_i32(head, 20, 108);
+    fx::set_i32(head, 108, c.count);
+    const auto bad = static_cast<std::size_t>(c.bad);
+    for (std::size_t i = 0; i < bad; ++i) fx::set_i32(head, 112 + 4 * i, -1);
+    fx::set_i32(head, 112 + 4 * bad, -2);
+    fx::write_file(map, head);
+    const std::int64_t size = 112 + 4 * static_cast<std::int64_t>(c.count);
+    ASSERT_EQ(truncate(map.c_str(), size), 0);
+
+    const fx::RunResult r = tg::run_texglean(dir);
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, until_harvest() + "\n*** E1M1:\nBSP Version = 0x1D\nThere are " +
+                         std::to_string(c.count) + " MIP textures.\nERROR: 'maps/e1m1.bsp' is " +
+                         "damaged: texture " + std::to_string(c.bad) + " has a negative offset.\n");
+    struct stat facts {};
+    ASSERT_EQ(stat(map.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_size, size);
+    ASSERT_EQ(std::remove(map.c_str()), 0);
+    expect_stopped_with(dir, before, {});
+  }
+}
+
+// A read of a map that fails ends the run with status 7, as a map cut short
+// does, whichever read it is. Every read from the `from`-th on fails (see
+// tests/support/read_fails.cc): the palette's marker and the palette come
+// first, then the map's header, its texture count and a batch of its table.
+TEST(TexgleanReadError, EndsTheRunAsADamagedMap) {
+  if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  struct Case {
+    int from;
+    int texture_lines;  // -1: not even the count
+  } cases[] = {{3, -1}, {4, -1}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("reads failing from the " + std::to_string(c.from) + "th");
+    fx::TempDir dir;
+    const auto maps = tg::write_id1(dir, textured_maps());
+    const Files before = fx::snapshot(dir.path());
+    std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
+    env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+    const fx::RunResult r = tg::run_texglean(dir, {}, env);
+    EXPECT_EQ(r.status, 7);
+    const std::string map1 =
+        c.texture_lines < 0 ? "\n*** E1M1:\n" : tg::harvest_lines(1, maps[0], c.texture_lines);
+    EXPECT_EQ(r.out, until_harvest() + map1 +
+                         "ERROR: 'maps/e1m1.bsp' is damaged: the file could not be read.\n");
+    expect_stopped_with(dir, before, {});
   }
 }
 

@@ -15,14 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!map) return 0;
   const auto file_size = static_cast<std::int64_t>(size);
 
-  TextureTable table;
+  static TextureTable table;
   if (read_texture_table(map, file_size, &table).empty()) {
     if (4 * static_cast<std::int64_t>(table.texture_count) > file_size) __builtin_trap();
     for (std::int32_t i = 0; i < table.texture_count; ++i) {
-      if (table.texture_offsets[static_cast<std::size_t>(i)] == EMPTY_TEXTURE_SLOT) continue;
+      std::int32_t offset = 0;
+      if (!read_texture_offset(map, &table, i, &offset).empty()) __builtin_trap();
+      if (offset == EMPTY_TEXTURE_SLOT) continue;
       MipTexHeader header;
       std::int32_t data_size = 0;
-      if (!read_texture_header(map, file_size, table, i, &header, &data_size).empty()) break;
+      if (!read_texture_header(map, file_size, table, i, offset, &header, &data_size).empty())
+        break;
       if (data_size < 0 || std::ftell(map) + static_cast<std::int64_t>(data_size) > file_size)
         __builtin_trap();
       std::uint8_t block[2000];

@@ -312,6 +312,14 @@ std::string tool(const std::string& name) {
   throw std::runtime_error("no such tool: " + name);
 }
 
+std::vector<EnvChange> preload(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string directories = path.substr(0, slash);
+  for (const char* name : {"GLEANERY_PRELOAD_PATH", "LD_LIBRARY_PATH"})
+    if (const char* more = std::getenv(name); more && *more) directories += std::string(":") + more;
+  return {{"LD_PRELOAD", path.substr(slash + 1)}, {"LD_LIBRARY_PATH", directories}};
+}
+
 bool windows() { return ends_with_exe(tool("texglean")); }
 
 int sweep_stride() { return windows() ? 10 : 1; }

@@ -87,6 +87,15 @@ RunResult run_with(const std::string& cwd, const std::vector<std::string>& argv,
 // one skip where it cannot.
 bool have_terminal();
 
+// The environment that preloads the library at `path` (a module built in
+// tests/support) into a program under test. The dynamic loader splits
+// LD_PRELOAD at spaces, so it gets the bare file name and finds the file on
+// LD_LIBRARY_PATH, which it splits only at colons: the library's own
+// directory, then those that GLEANERY_PRELOAD_PATH lists, where a tree of
+// programs for another word size keeps the same modules built for it. The
+// loader passes over a library of the other word size on that path.
+std::vector<EnvChange> preload(const std::string& path);
+
 // Path of a built program: "texglean", "pakpeel" or "lumpgrab". The
 // environment variable GLEANERY_<NAME> (upper case) overrides it.
 std::string tool(const std::string& name);
