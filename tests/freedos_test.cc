@@ -22,6 +22,12 @@ using Files = std::map<std::string, std::string>;
 #define NEEDS_FREEDOS() \
   if (!fx::have_freedos()) GTEST_SKIP() << "no FreeDOS boot floppy"
 
+// When Ctrl-C is typed, after the batch says that the case starts: within
+// texglean's run of the large maps (about 6 s here under TCG), and within
+// the unpacker's copy of the large map (about 13 s).
+constexpr int CTRL_C_IN_TEXGLEAN_MS = 2000;
+constexpr int CTRL_C_IN_UNPACKER_MS = 4000;
+
 std::string real_map(const std::string& name) {
   return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
 }
@@ -182,6 +188,132 @@ TEST(FreedosDeviceNames, AreRefusedOrExtractedAsInTheTable) {
     }
     EXPECT_EQ(fx::compare(left, r.files), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool has_file(const Files& files, const std::string& name) { return files.count(name) != 0; }
+
+// Low memory, in steps from where the interpreter cannot load to where the
+// whole run fits: texglean never leaves the machine at a prompt. Each run
+// ends with every map extracted (status 0) or with status 1 and a message
+// that says memory is short, and leaves no NULL.
+TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  const unsigned steps[] = {80, 110, 140, 160, 166, 170, 172, 174, 176, 180, 200, 260};
+  std::vector<FreedosCase> cases;
+  for (unsigned kb : steps) {
+    FreedosCase c = texglean_case(std::to_string(kb) + " KB free", files, true);
+    c.free_kb = kb;
+    cases.push_back(c);
+  }
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  const fx::DosResult linux_result = fx::run_on_linux(cases.back());
+  bool refused = false;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    EXPECT_FALSE(has_file(r.files, "NULL"));
+    EXPECT_EQ(r.err, "");
+    if (r.status == 0) {
+      fx::expect_same(linux_result, r);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    const std::string message =
+        "E1M1 \nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n"
+        "       Not enough memory to run the unpacker: ";
+    EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+    EXPECT_FALSE(has_file(r.files, "MAPS/E1M1.BSP"));
+    refused = true;
+  }
+  EXPECT_TRUE(refused) << "the lowest step is refused";
+  EXPECT_EQ(dos.back().result.status, 0) << "the highest step extracts every map";
+}
+
+// A write-protected drive raises real critical errors. texglean creates the
+// unpacker's output file itself, and where it cannot, says so: the
+// interpreter never asks Abort, Retry, Ignore, Fail. pakpeel and lumpgrab
+// answer their own critical errors without a prompt.
+TEST(FreedosAll, WriteProtectedDriveAsksNothing) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  std::vector<FreedosCase> cases{
+      texglean_case("texglean with a map to extract", files, true),
+      texglean_case("texglean with every map loose", id1(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}),
+                    false),
+      program_case("pakpeel -x", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}),
+      program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(1)}),
+  };
+  for (FreedosCase& c : cases) c.write_protected = true;
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    Files expected = cases[i].dos.files;
+    expected["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(expected, dos[i].result.files), "") << "the drive is unchanged";
+    EXPECT_NE(dos[i].result.status, 0);
+  }
+  const std::string message =
+      "E1M1 \nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n"
+      "       The unpacker's output file 'NULL' cannot be created here.\n";
+  const std::string& out = dos[0].result.out;
+  EXPECT_TRUE(out.size() >= message.size() && out.substr(out.size() - message.size()) == message)
+      << out;
+  EXPECT_EQ(dos[0].result.status, 1);
+  EXPECT_EQ(dos[0].result.err, "");
+  EXPECT_EQ(dos[0].screen.find("Fail?"), std::string::npos) << dos[0].screen;
+}
+
+// Eight maps of large textures, so that texglean runs for seconds.
+std::vector<std::string> large_episode(int textures) {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    for (int i = 0; i < textures; ++i)
+      layout.slots.push_back(
+          fx::texture("big" + std::to_string(n) + "_" + std::to_string(i), 256, 256));
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  return maps;
+}
+
+// Ctrl-C typed on the keyboard, while texglean itself runs and while its
+// unpacker runs, ends texglean with status 9: what it wrote before is in
+// its output file, and no NULL is left.
+TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
+  NEEDS_FREEDOS();
+  const std::vector<std::string> large = large_episode(4);
+  FreedosCase own = texglean_case("while texglean runs", id1(large, {1, 2, 3, 4, 5, 6, 7, 8}), false);
+  own.ctrl_c_after_ms = CTRL_C_IN_TEXGLEAN_MS;
+  std::vector<std::string> one_large = sample_episode();
+  one_large[0] = large_episode(20)[0];
+  FreedosCase unpacker = texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
+  unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
+  const std::vector<FreedosCase> cases{own, unpacker};
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    const fx::DosResult linux_result = fx::run_on_linux(cases[i]);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(has_file(r.files, "NULL"));
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(linux_result.out.substr(0, r.out.size()), r.out) << "what texglean wrote before";
+    EXPECT_LT(r.out.size(), linux_result.out.size()) << "the run was stopped";
+    for (const auto& [path, contents] : r.files)
+      EXPECT_EQ(path.find(".$$$"), std::string::npos) << path;
+  }
+  const std::string& out = dos[1].result.out;
+  EXPECT_EQ(out.substr(out.size() < 5 ? 0 : out.size() - 5), "E1M1 ") << "stopped at the first map";
+  EXPECT_FALSE(has_file(dos[1].result.files, "MAPS/E1M1.BSP")) << "stopped within the copy";
 }
 
 }  // namespace
