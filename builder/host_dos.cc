@@ -106,6 +106,9 @@ std::string interpreter(int skip) {
 
 constexpr std::uint32_t PSP_SIZE = 256;
 constexpr std::uint32_t BLOCK_HEADER_SIZE = 16;
+// What an interpreter allocates beyond its file, its own environment and
+// buffers: FreeCOM 0.82 stops at its prompt with 1.9 KiB less than this.
+constexpr std::uint32_t INTERPRETER_RESERVE = 2048;
 
 // The memory DOS must give to run the program in `path`, with its PSP: for
 // an .EXE its image and the least memory beyond it that its header asks
@@ -179,8 +182,8 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 // does when its messages do not fit), and one that cannot create the file
 // of its redirection asks Abort, Retry, Ignore, Fail. So texglean checks
 // that the largest free block holds the interpreter and the unpacker in
-// turn, each with a copy of the environment, and creates the output file
-// itself.
+// turn, with two copies of the environment and what an interpreter
+// allocates besides, and creates the output file itself.
 std::string prepare_command(const Program& program, const std::string& output) {
   const std::string first = interpreter(0);
   if (!first.empty()) {
@@ -190,7 +193,8 @@ std::string prepare_command(const Program& program, const std::string& output) {
     const std::uint32_t unpacker_need = memory_to_run(unpacker);
     const std::uint32_t need = (interpreter_need > unpacker_need ? interpreter_need
                                                                  : unpacker_need) +
-                               dos::environment_size() + 2 * BLOCK_HEADER_SIZE;
+                               2 * (dos::environment_size() + BLOCK_HEADER_SIZE) +
+                               INTERPRETER_RESERVE;
     const std::uint32_t free = dos::largest_free_block();
     if (free < need) {
       char shortage[80];

@@ -203,7 +203,7 @@ bool has_file(const Files& files, const std::string& name) { return files.count(
 TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
   NEEDS_FREEDOS();
   const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
-  const unsigned steps[] = {80, 110, 140, 160, 166, 170, 172, 174, 176, 180, 200, 260};
+  const unsigned steps[] = {80, 120, 160, 166, 168, 169, 170, 171, 172, 176, 200};
   std::vector<FreedosCase> cases;
   for (unsigned kb : steps) {
     FreedosCase c = texglean_case(std::to_string(kb) + " KB free", files, true);
