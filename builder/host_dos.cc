@@ -75,8 +75,7 @@ bool run_interpreter(const std::string& interpreter, const std::string& command_
   if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how,
                        &break_typed) < 0)
     return false;
-  if (break_typed || how == dos::Termination::CTRL_C ||
-      how == dos::Termination::CRITICAL_ERROR)
+  if (break_typed || how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
     dos::end_interrupted();
   return true;
 }
@@ -187,14 +186,13 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 std::string prepare_command(const Program& program, const std::string& output) {
   const std::string first = interpreter(0);
   if (!first.empty()) {
-    const std::string unpacker = is_file(program.file) ? program.file
-                                                       : program.file + PROGRAM_EXTENSION;
+    const std::string unpacker =
+        is_file(program.file) ? program.file : program.file + PROGRAM_EXTENSION;
     const std::uint32_t interpreter_need = memory_to_run(first);
     const std::uint32_t unpacker_need = memory_to_run(unpacker);
-    const std::uint32_t need = (interpreter_need > unpacker_need ? interpreter_need
-                                                                 : unpacker_need) +
-                               2 * (dos::environment_size() + BLOCK_HEADER_SIZE) +
-                               INTERPRETER_RESERVE;
+    const std::uint32_t need =
+        (interpreter_need > unpacker_need ? interpreter_need : unpacker_need) +
+        2 * (dos::environment_size() + BLOCK_HEADER_SIZE) + INTERPRETER_RESERVE;
     const std::uint32_t free = dos::largest_free_block();
     if (free < need) {
       char shortage[80];

@@ -93,7 +93,8 @@ TEST(FreedosTexglean, BuildsTheWadAsOnLinux) {
       texglean_case("3: an argument", id1(sample, {}), true),
   };
   cases[4].dos.args = {"X"};
-  FreedosCase beside = texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}), false);
+  FreedosCase beside =
+      texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}), false);
   beside.dos.texglean_at = fx::TexgleanAt::WITH_UNPACKER;
   cases.push_back(beside);
   FreedosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6}), true);
@@ -146,9 +147,8 @@ TEST(FreedosPakpeelLumpgrab, AsOnLinux) {
 TEST(FreedosLumpgrab, RefusesANameThatDosWouldCut) {
   NEEDS_FREEDOS();
   const Files files{{"PAK0.PAK", fx::make_pack({{"maps/longername.bsp", "x"}})}};
-  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(
-      {program_case("a name DOS would cut", files, "lumpgrab",
-                    {"PAK0.PAK", "-e", "maps/longername.bsp"})});
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos({program_case(
+      "a name DOS would cut", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/longername.bsp"})});
   ASSERT_EQ(dos.size(), 1u);
   const fx::DosResult& r = dos[0].result;
   EXPECT_EQ(r.out, "");
@@ -244,8 +244,8 @@ TEST(FreedosAll, WriteProtectedDriveAsksNothing) {
   const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
   std::vector<FreedosCase> cases{
       texglean_case("texglean with a map to extract", files, true),
-      texglean_case("texglean with every map loose", id1(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}),
-                    false),
+      texglean_case("texglean with every map loose",
+                    id1(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}), false),
       program_case("pakpeel -x", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}),
       program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(1)}),
   };
@@ -289,11 +289,13 @@ std::vector<std::string> large_episode(int textures) {
 TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
   NEEDS_FREEDOS();
   const std::vector<std::string> large = large_episode(4);
-  FreedosCase own = texglean_case("while texglean runs", id1(large, {1, 2, 3, 4, 5, 6, 7, 8}), false);
+  FreedosCase own =
+      texglean_case("while texglean runs", id1(large, {1, 2, 3, 4, 5, 6, 7, 8}), false);
   own.ctrl_c_after_ms = CTRL_C_IN_TEXGLEAN_MS;
   std::vector<std::string> one_large = sample_episode();
   one_large[0] = large_episode(20)[0];
-  FreedosCase unpacker = texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
+  FreedosCase unpacker =
+      texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
   unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
   const std::vector<FreedosCase> cases{own, unpacker};
   const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);

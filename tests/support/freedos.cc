@@ -38,8 +38,8 @@ constexpr char FREEDOS_PATH[] = "A:\\FDOS;A:\\";
 
 // The statuses that the shell's IF ERRORLEVEL tells apart for a case, each
 // the least of those it holds; a status between them comes out as -1.
-const char* const STATUSES[] = {"0", "1", "2", "3", "4", "5",  "6",  "7",
-                                "8", "9", "10", "11:-1", "255"};
+const char* const STATUSES[] = {"0", "1", "2", "3",  "4",     "5",  "6",
+                                "7", "8", "9", "10", "11:-1", "255"};
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -142,8 +142,8 @@ std::string batch_for(const std::vector<FreedosCase>& cases) {
     for (const char* statuses : STATUSES) {
       const std::string level = statuses;
       const std::size_t colon = level.find(':');
-      batch += "IF ERRORLEVEL " + level.substr(0, colon) + " SET ST=" +
-               level.substr(colon == std::string::npos ? 0 : colon + 1) + "\r\n";
+      batch += "IF ERRORLEVEL " + level.substr(0, colon) +
+               " SET ST=" + level.substr(colon == std::string::npos ? 0 : colon + 1) + "\r\n";
     }
     batch += "ECHO %ST% >C:\\OUT\\" + dir + ".ST\r\nSET ST=\r\n";
     if (fc.dos.comspec) batch += std::string("SET COMSPEC=") + FREEDOS_COMSPEC + "\r\n";
@@ -266,14 +266,31 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
   const std::string protected_disk = work / "b.img";
   if (any_protected) make_floppy(protected_disk, b_files);
 
-  std::vector<std::string> argv{"qemu-system-i386", "-accel", "tcg", "-cpu", "486", "-m", "16",
-                                "-display", "none", "-no-reboot", "-nodefaults", "-vga", "std",
-                                "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
-                                "-serial", "file:" + (work / "serial.log"),
-                                "-monitor", "unix:" + (work / "monitor") + ",server,nowait",
-                                "-drive", "file=" + floppy + ",if=floppy,index=0,format=raw",
-                                "-drive", "file=" + disk + ",if=ide,index=0,format=raw",
-                                "-boot", "a"};
+  std::vector<std::string> argv{"qemu-system-i386",
+                                "-accel",
+                                "tcg",
+                                "-cpu",
+                                "486",
+                                "-m",
+                                "16",
+                                "-display",
+                                "none",
+                                "-no-reboot",
+                                "-nodefaults",
+                                "-vga",
+                                "std",
+                                "-device",
+                                "isa-debug-exit,iobase=0xf4,iosize=1",
+                                "-serial",
+                                "file:" + (work / "serial.log"),
+                                "-monitor",
+                                "unix:" + (work / "monitor") + ",server,nowait",
+                                "-drive",
+                                "file=" + floppy + ",if=floppy,index=0,format=raw",
+                                "-drive",
+                                "file=" + disk + ",if=ide,index=0,format=raw",
+                                "-boot",
+                                "a"};
   if (any_protected) {
     argv.push_back("-drive");
     argv.push_back("file=" + protected_disk + ",if=floppy,index=1,format=raw,readonly=on");

@@ -290,9 +290,10 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < first + 2 || unwritable_output + console_output + status_as_exit > 1) {
-    std::fputs("usage: RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB] "
-               "[/B:FF:N | /E:FF:N | /T:K] BASE PROGRAM.EXE [ARGUMENTS...]\n",
-               stderr);
+    std::fputs(
+        "usage: RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB] "
+        "[/B:FF:N | /E:FF:N | /T:K] BASE PROGRAM.EXE [ARGUMENTS...]\n",
+        stderr);
     return 1;
   }
   const std::string base = argv[first];
