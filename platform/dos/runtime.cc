@@ -65,8 +65,9 @@ constexpr std::size_t TAIL_MAX_SIZE = 126;
 constexpr std::uint16_t KEYBOARD_VECTOR = 0x09 * 4;
 constexpr std::uint16_t BREAK_VECTOR = 0x1B * 4;
 
-// Points the vector at `offset` at `handler` in this program's segment,
-// keeping the one before in `previous`, with interrupts off between.
+// Points the interrupt vector at `vector` (its offset in the table) at
+// `handler` in this program's segment, keeping the one before in
+// `previous`, with interrupts off between.
 void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
   const std::uint32_t entry = static_cast<std::uint32_t>(segment()) << 16 |
                               offset_of(reinterpret_cast<const void*>(handler));
