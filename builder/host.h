@@ -74,6 +74,14 @@ struct Program {
 // does not count.
 Program find_unpacker(const std::string& name, const std::string& exe_path);
 
+// Readies the run of `program` with its output into the file `output`;
+// empty when it may run, else why the map cannot be extracted here, as a
+// sentence for the user. On MS-DOS the interpreter could otherwise stop at
+// a prompt of its own: texglean checks that DOS can give the interpreter
+// and the unpacker the memory they need, and creates `output` itself.
+// Elsewhere there is nothing to ready.
+std::string prepare_command(const Program& program, const std::string& output);
+
 // Runs `program` with `arguments` through the command interpreter, its
 // standard output redirected into the file `output`, and waits for it;
 // what comes of it is not reported. Each word is quoted where the

@@ -23,15 +23,19 @@ constexpr char PROGRAM_EXTENSION[] = ".exe";
 std::string made_output;
 
 // On Ctrl-C texglean deletes the unpacker's output file, as on its own
-// errors; the WAD and ~temp.hdr stay, as they do then.
-void remove_made_output() {
+// errors; the WAD and ~temp.hdr stay, as they do then, and what it wrote to
+// standard output reaches it. DOS raises Ctrl-C only within a DOS call, and
+// the C library empties a stream's buffer before it writes the bytes out,
+// so the flush writes each byte at most once.
+void clean_up_interrupted() {
+  std::fflush(stdout);
   if (!made_output.empty()) remove_file(made_output.c_str());
 }
 
 // Out of memory is reported as texglean reports every failure.
 void report_out_of_memory() { fail(EXIT_IO_FAILED, "ERROR: Out of memory\n"); }
 
-const bool registered = (dos::on_interrupt(remove_made_output, EXIT_INTERRUPTED),
+const bool registered = (dos::on_interrupt(clean_up_interrupted, EXIT_INTERRUPTED),
                          dos::on_out_of_memory(report_out_of_memory), true);
 
 bool is_file(const std::string& path) {
@@ -58,18 +62,93 @@ bool is_program(const std::string& path) {
   return (extension == ".com" || extension == ".exe") && is_file(path);
 }
 
-// Runs the interpreter with "/c" and the command line; false when it is no
-// program or could not be started. An interpreter that ended by Ctrl-C or by
-// Abort at a critical error did not run the unpacker to its end, and the
-// user asked to stop: texglean stops as on its own Ctrl-C.
+// Runs the interpreter with "/c" and the command line; false when it could
+// not be started. An interpreter that ended by Ctrl-C or by Abort at a
+// critical error did not run the unpacker to its end, and the user asked to
+// stop: texglean stops as on its own Ctrl-C. So it does when Ctrl-C or
+// Ctrl-Break was typed while the interpreter ran, whichever program's
+// handler took it: neither a COMMAND.COM /c nor the unpacker's own handler
+// passes it on.
 bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
-  if (!is_program(interpreter)) return false;
   dos::Termination how = dos::Termination::NORMAL;
-  if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how) < 0)
+  bool break_typed = false;
+  if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how,
+                       &break_typed) < 0)
     return false;
-  if (how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
+  if (break_typed || how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
     dos::end_interrupted();
   return true;
+}
+
+// The interpreter to try after the first `skip` that name programs: COMSPEC
+// when it names a program, else COMMAND.COM in the current directory, else
+// each on the PATH, as DOS looks for it; empty when there is none more.
+std::string interpreter(int skip) {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec && is_program(comspec) && skip-- == 0) return comspec;
+  if (is_program(INTERPRETER_NAME) && skip-- == 0) return INTERPRETER_NAME;
+  const char* path = std::getenv("PATH");
+  const std::string directories = path ? path : "";
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    std::size_t end = directories.find(';', start);
+    if (end == std::string::npos) end = directories.size();
+    std::string directory = directories.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+    if (is_program(directory + INTERPRETER_NAME) && skip-- == 0)
+      return directory + INTERPRETER_NAME;
+  }
+  return "";
+}
+
+constexpr std::uint32_t PSP_SIZE = 256;
+constexpr std::uint32_t BLOCK_HEADER_SIZE = 16;
+// What an interpreter allocates beyond its file, its own environment and
+// buffers: FreeCOM 0.82 stops at its prompt with 1.9 KiB less than this.
+constexpr std::uint32_t INTERPRETER_RESERVE = 2048;
+
+// The memory DOS must give to run the program in `path`, with its PSP: for
+// an .EXE its image and the least memory beyond it that its header asks
+// for, and the bytes its file holds after the image, which an interpreter
+// such as FreeCOM reads in as its messages; for a .COM its file. 0 when the
+// file cannot be read.
+std::uint32_t memory_to_run(const std::string& path) {
+  dos::Registers registers;
+  registers.ax = 0x3D00;
+  registers.dx = dos::offset_of(path.c_str());
+  if (!dos::int21(&registers)) return 0;
+  const std::uint16_t handle = registers.ax;
+  unsigned char header[12];
+  registers = {};
+  registers.ax = 0x3F00;
+  registers.bx = handle;
+  registers.cx = sizeof header;
+  registers.dx = dos::offset_of(header);
+  const std::size_t got = dos::int21(&registers) ? registers.ax : 0;
+  registers = {};
+  registers.ax = 0x4202;
+  registers.bx = handle;
+  const bool sized = dos::int21(&registers);
+  const std::uint32_t file_size = std::uint32_t{registers.dx} << 16 | registers.ax;
+  registers = {};
+  registers.ax = 0x3E00;
+  registers.bx = handle;
+  dos::int21(&registers);
+  if (!sized) return 0;
+  const bool exe = got == sizeof header && ((header[0] == 'M' && header[1] == 'Z') ||
+                                            (header[0] == 'Z' && header[1] == 'M'));
+  if (!exe) return file_size + PSP_SIZE;
+  const auto field = [&header](int at) {
+    return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8;
+  };
+  const std::uint32_t last_page = field(2);
+  const std::uint32_t in_pages = field(4) * 512 - (last_page != 0 ? 512 - last_page : 0);
+  const std::uint32_t header_size = field(8) * 16;
+  const std::uint32_t image = in_pages > header_size ? in_pages - header_size : 0;
+  const std::uint32_t after_image = file_size > in_pages ? file_size - in_pages : 0;
+  return image + field(10) * 16 + after_image + PSP_SIZE;
 }
 
 }  // namespace
@@ -98,8 +177,38 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
   return {beside, beside};
 }
 
-// The interpreter is COMSPEC when it names a program, else COMMAND.COM in
-// the current directory, else the first on the PATH, as DOS looks for it.
+// An interpreter short of memory may stop at a prompt of its own (FreeCOM
+// does when its messages do not fit), and one that cannot create the file
+// of its redirection asks Abort, Retry, Ignore, Fail. So texglean checks
+// that the largest free block holds the interpreter and the unpacker in
+// turn, with two copies of the environment and what an interpreter
+// allocates besides, and creates the output file itself.
+std::string prepare_command(const Program& program, const std::string& output) {
+  const std::string first = interpreter(0);
+  if (!first.empty()) {
+    const std::string unpacker =
+        is_file(program.file) ? program.file : program.file + PROGRAM_EXTENSION;
+    const std::uint32_t interpreter_need = memory_to_run(first);
+    const std::uint32_t unpacker_need = memory_to_run(unpacker);
+    const std::uint32_t need =
+        (interpreter_need > unpacker_need ? interpreter_need : unpacker_need) +
+        2 * (dos::environment_size() + BLOCK_HEADER_SIZE) + INTERPRETER_RESERVE;
+    const std::uint32_t free = dos::largest_free_block();
+    if (free < need) {
+      char shortage[80];
+      std::snprintf(shortage, sizeof shortage,
+                    "Not enough memory to run the unpacker: %lu bytes free, %lu needed.",
+                    static_cast<unsigned long>(free), static_cast<unsigned long>(need));
+      return shortage;
+    }
+  }
+  std::FILE* made = std::fopen(output.c_str(), "wb");
+  if (made) made_output = output;
+  if (!made || std::fclose(made) != 0)
+    return "The unpacker's output file '" + output + "' cannot be created here.";
+  return {};
+}
+
 void run_command(const Program& program, const std::vector<std::string>& arguments,
                  const std::string& output) {
   std::fflush(nullptr);
@@ -107,20 +216,9 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
   std::string command_line = program.name;
   for (const std::string& argument : arguments) command_line += " " + argument;
   command_line += " > " + output;
-  const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && run_interpreter(comspec, command_line)) return;
-  if (run_interpreter(INTERPRETER_NAME, command_line)) return;
-  const char* path = std::getenv("PATH");
-  const std::string directories = path ? path : "";
-  std::size_t start = 0;
-  while (start <= directories.size()) {
-    std::size_t end = directories.find(';', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty()) continue;
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    if (run_interpreter(directory + INTERPRETER_NAME, command_line)) return;
+  for (int skip = 0;; ++skip) {
+    const std::string next = interpreter(skip);
+    if (next.empty() || run_interpreter(next, command_line)) return;
   }
 }
 

@@ -254,6 +254,8 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
   return {path, path};
 }
 
+std::string prepare_command(const Program&, const std::string&) { return {}; }
+
 void run_command(const Program& program, const std::vector<std::string>& arguments,
                  const std::string& output) {
   std::fflush(nullptr);

@@ -31,11 +31,13 @@ void obtain_maps() {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    const std::string unready = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    if (unready.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
                   PACK_NAME);
+      if (!unready.empty()) std::printf("       %s\n", unready.c_str());
       host::remove_file(UNPACKER_OUTPUT);
       std::exit(EXIT_MAP_NOT_EXTRACTED);
     }

@@ -272,9 +272,9 @@ TEST(DosTexglean, FullDisk) {
 }
 
 // What DOS says otherwise than Linux: its own path, a standard output that
-// cannot be written (here open for reading only), and a directory NULL,
-// into which DOSBox's COMMAND.COM cannot redirect but runs the unpacker all
-// the same, where sh refuses the command (status 1).
+// cannot be written (here open for reading only), and a directory NULL:
+// texglean cannot create the unpacker's output file there and says so,
+// where sh refuses the command with a message of its own (status 1 both).
 TEST(DosTexglean, WhatDiffersOnDos) {
   const Files files = id1(sample_episode(), ALL_LOOSE);
   DosCase stripped = texglean_case("8: no palette", files);
@@ -283,7 +283,6 @@ TEST(DosTexglean, WhatDiffersOnDos) {
   unwritable.unwritable_output = true;
   DosCase null_dir = texglean_case("a directory NULL", id1(sample_episode(), {1, 2}));
   null_dir.unpacker_here = true;
-  DosCase without_null_dir = null_dir;
   null_dir.files["NULL/KEEP"] = "";
   const std::vector<DosCase> cases{stripped, unwritable, null_dir};
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
@@ -306,9 +305,10 @@ TEST(DosTexglean, WhatDiffersOnDos) {
     fx::expect_same(expected, dos[1]);
   }
   SCOPED_TRACE(cases[2].what);
-  DosResult expected = fx::run_on_linux(without_null_dir);
-  expected.files["NULL"] = "<dir>";
-  expected.files["NULL/KEEP"] = "";
+  DosResult expected = fx::run_on_linux(null_dir);
+  EXPECT_NE(expected.err, "");
+  expected.err = "";
+  expected.out += "       The unpacker's output file 'NULL' cannot be created here.\n";
   fx::expect_same(expected, dos[2]);
 }
 

@@ -68,9 +68,20 @@ enum class Termination { NORMAL = 0, CTRL_C = 1, CRITICAL_ERROR = 2, RESIDENT = 
 // (at most 126 bytes) and waits for it, with the environment block at the
 // segment `environment` (0: a copy of this program's). Returns its exit
 // code, or -1 when it could not be started; `how`, when given, tells how
-// it ended.
+// it ended. With `break_typed` the keyboard is watched while it runs (INT
+// 09h and INT 1Bh, chained to the handlers before): it tells whether
+// Ctrl-C or Ctrl-Break was typed meanwhile, whichever program then took it.
+// A Ctrl-C so typed that no program read stays in the keyboard's buffer
+// no longer.
 int run_program(const char* path, const char* tail, std::uint16_t environment = 0,
-                Termination* how = nullptr);
+                Termination* how = nullptr, bool* break_typed = nullptr);
+
+// The size in bytes of the largest block of DOS memory free (INT 21h 48h).
+std::uint32_t largest_free_block();
+
+// The size in bytes of this program's environment block, which DOS copies
+// for a program run from it.
+std::uint32_t environment_size();
 
 // What a program's DOS host layer asks the runtime to do when the run must
 // end early. The runtime answers every critical error (INT 24h) with Fail,

@@ -9,6 +9,38 @@ extern "C" {
 std::uint32_t dos_saved_esp;
 }
 
+// The keyboard watch of run_program: INT 09h notes a C pressed with Ctrl
+// held (the scan code still in port 60h, the shift flags at 0040:0017),
+// INT 1Bh notes Ctrl-Break; both then go on to the handlers before.
+extern "C" {
+std::uint8_t dos_break_typed = 0;
+std::uint32_t dos_previous_keyboard = 0;
+std::uint32_t dos_previous_break = 0;
+void dos_keyboard_entry();
+void dos_break_entry();
+}
+asm(".pushsection .text.dos_keyboard, \"ax\"\n"
+    ".globl dos_keyboard_entry\n"
+    "dos_keyboard_entry:\n"
+    "\tpushw %ax\n"
+    "\tinb $0x60, %al\n"
+    "\tcmpb $0x2E, %al\n"
+    "\tjne 1f\n"
+    "\tpushw %ds\n"
+    "\txorw %ax, %ax\n"
+    "\tmovw %ax, %ds\n"
+    "\ttestb $0x04, 0x417\n"
+    "\tpopw %ds\n"
+    "\tjz 1f\n"
+    "\tmovb $1, %cs:dos_break_typed\n"
+    "1:\tpopw %ax\n"
+    "\tljmpw *%cs:dos_previous_keyboard\n"
+    ".globl dos_break_entry\n"
+    "dos_break_entry:\n"
+    "\tmovb $1, %cs:dos_break_typed\n"
+    "\tljmpw *%cs:dos_previous_break\n"
+    ".popsection\n");
+
 namespace dos {
 
 namespace {
@@ -29,6 +61,40 @@ struct [[gnu::packed]] ExecBlock {
 constexpr std::uint16_t PSP_FCB1 = 0x5C;
 constexpr std::uint16_t PSP_FCB2 = 0x6C;
 constexpr std::size_t TAIL_MAX_SIZE = 126;
+
+constexpr std::uint16_t KEYBOARD_VECTOR = 0x09 * 4;
+constexpr std::uint16_t BREAK_VECTOR = 0x1B * 4;
+
+// Points the interrupt vector at `vector` (its offset in the table) at
+// `handler` in this program's segment, keeping the one before in
+// `previous`, with interrupts off between.
+void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
+  const std::uint32_t entry = static_cast<std::uint32_t>(segment()) << 16 |
+                              offset_of(reinterpret_cast<const void*>(handler));
+  asm volatile("cli" ::: "memory");
+  copy_from_far(previous, 0, vector, sizeof *previous);
+  copy_to_far(0, vector, &entry, sizeof entry);
+  asm volatile("sti" ::: "memory");
+}
+
+void unhook(std::uint16_t vector, const std::uint32_t* previous) {
+  asm volatile("cli" ::: "memory");
+  copy_to_far(0, vector, previous, sizeof *previous);
+  asm volatile("sti" ::: "memory");
+}
+
+// Takes the Ctrl-C characters that wait first in the keyboard's buffer
+// (INT 16h 01h and 00h), so that no later program meets them.
+void drop_typed_ctrl_c() {
+  for (;;) {
+    std::uint16_t ax = 0x0100;
+    std::uint8_t empty;
+    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(empty) : : "cc");
+    if (empty || (ax & 0xFF) != 0x03) return;
+    ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+  }
+}
 
 bool path_call(std::uint16_t function, const char* path) {
   Registers registers;
@@ -112,7 +178,8 @@ bool rename_file(const char* from, const char* to) {
   return int21(&registers);
 }
 
-int run_program(const char* path, const char* tail, std::uint16_t environment, Termination* how) {
+int run_program(const char* path, const char* tail, std::uint16_t environment, Termination* how,
+                bool* break_typed) {
   // The tail as DOS keeps it: a length byte, the text, a carriage return.
   const std::size_t length = std::strlen(tail);
   if (length > TAIL_MAX_SIZE) return -1;
@@ -129,6 +196,11 @@ int run_program(const char* path, const char* tail, std::uint16_t environment, T
   // but CS and IP changed, so the segments come back from CS and the stack
   // pointer from where it was kept.
   std::uint16_t ax = 0x4B00, bx = offset_of(&block), dx = offset_of(path), cx, si, di;
+  if (break_typed) {
+    dos_break_typed = 0;
+    hook(KEYBOARD_VECTOR, dos_keyboard_entry, &dos_previous_keyboard);
+    hook(BREAK_VECTOR, dos_break_entry, &dos_previous_break);
+  }
   asm volatile(
       "pushl %%ebp\n\t"
       "pushw %%ds\n\t"
@@ -145,6 +217,12 @@ int run_program(const char* path, const char* tail, std::uint16_t environment, T
       : "+a"(ax), "+b"(bx), "=c"(cx), "+d"(dx), "=S"(si), "=D"(di)
       :
       : "cc", "memory");
+  if (break_typed) {
+    unhook(BREAK_VECTOR, &dos_previous_break);
+    unhook(KEYBOARD_VECTOR, &dos_previous_keyboard);
+    *break_typed = dos_break_typed != 0;
+    if (*break_typed) drop_typed_ctrl_c();
+  }
   if ((cx & 0xFF) != 0) return -1;
 
   Registers registers;
@@ -152,6 +230,25 @@ int run_program(const char* path, const char* tail, std::uint16_t environment, T
   int21(&registers);
   if (how) *how = static_cast<Termination>(registers.ax >> 8);
   return registers.ax & 0xFF;
+}
+
+std::uint32_t largest_free_block() {
+  Registers registers;
+  registers.ax = 0x4800;
+  registers.bx = 0xFFFF;
+  int21(&registers);
+  return std::uint32_t{registers.bx} * 16;
+}
+
+// The environment's segment is at 2Ch of the PSP, its size in paragraphs at
+// 3 of the memory block's header, the paragraph before it.
+std::uint32_t environment_size() {
+  std::uint16_t environment = 0;
+  copy_from_far(&environment, segment(), 0x2C, sizeof environment);
+  if (environment == 0) return 0;
+  std::uint16_t paragraphs = 0;
+  copy_from_far(&paragraphs, static_cast<std::uint16_t>(environment - 1), 3, sizeof paragraphs);
+  return std::uint32_t{paragraphs} * 16;
 }
 
 std::uint16_t allocate_far(std::uint32_t size) {

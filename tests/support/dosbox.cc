@@ -36,23 +36,6 @@ std::map<std::string, std::string> upper_keys(const std::map<std::string, std::s
   return out;
 }
 
-// DOS text as the tests compare it: "\r\n" becomes "\n"; counts the bare "\n".
-std::string from_dos_text(const std::string& text, int* bare) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++*bare;
-    out += text[i];
-  }
-  return out;
-}
-
-std::string case_dir(std::size_t index) {
-  char name[24];
-  std::snprintf(name, sizeof name, "C%04zu", index);
-  return name;
-}
-
 void copy_program(const std::string& from, const std::string& to) {
   write_file(to, read_file(from), true);
 }
@@ -63,25 +46,6 @@ constexpr std::size_t PALETTE_TAIL_SIZE = 8 + 768;
 std::string without_palette(const std::string& program) {
   const std::string bytes = read_file(program);
   return bytes.substr(0, bytes.size() - PALETTE_TAIL_SIZE);
-}
-
-// Where each placement puts TEXGLEAN.EXE on drive C:.
-const char* texglean_dir(TexgleanAt at) {
-  switch (at) {
-    case TexgleanAt::WITH_UNPACKER: return "TGL";
-    case TexgleanAt::WITHOUT_PALETTE: return "TGS";
-    default: return "TG";
-  }
-}
-
-// The files compared: the unpacker put there for the run is not one.
-std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here) {
-  std::map<std::string, std::string> files = upper_keys(snapshot(dir));
-  if (unpacker_here) {
-    files.erase("LUMPGRAB.EXE");
-    files.erase("LUMPGRAB");
-  }
-  return files;
 }
 
 constexpr std::size_t SCREEN_ROWS = 25;
@@ -144,16 +108,55 @@ std::string dos_program(const std::string& program) {
   return "";
 }
 
+std::string from_dos_text(const std::string& text, int* bare) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++*bare;
+    out += text[i];
+  }
+  return out;
+}
+
+std::string case_dir(std::size_t index) {
+  char name[24];
+  std::snprintf(name, sizeof name, "C%04zu", index);
+  return name;
+}
+
+// Where each placement puts TEXGLEAN.EXE on drive C:.
+const char* texglean_dir(TexgleanAt at) {
+  switch (at) {
+    case TexgleanAt::WITH_UNPACKER: return "TGL";
+    case TexgleanAt::WITHOUT_PALETTE: return "TGS";
+    default: return "TG";
+  }
+}
+
+std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here) {
+  std::map<std::string, std::string> files = upper_keys(snapshot(dir));
+  if (unpacker_here) {
+    files.erase("LUMPGRAB.EXE");
+    files.erase("LUMPGRAB");
+  }
+  return files;
+}
+
+void put_programs(const std::string& drive) {
+  copy_program(dos_program("run"), drive + "/RUN.EXE");
+  for (const char* program : {"pakpeel", "lumpgrab", "selftest", "overheap"})
+    copy_program(dos_program(program), drive + "/" + upper(program) + ".EXE");
+  for (TexgleanAt at : {TexgleanAt::ALONE, TexgleanAt::WITH_UNPACKER})
+    copy_program(dos_program("texglean"), drive + "/" + texglean_dir(at) + "/TEXGLEAN.EXE");
+  copy_program(dos_program("lumpgrab"), drive + "/TGL/LUMPGRAB.EXE");
+  write_file(drive + "/" + texglean_dir(TexgleanAt::WITHOUT_PALETTE) + "/TEXGLEAN.EXE",
+             without_palette(dos_program("texglean")));
+}
+
 std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems) {
   TempDir home;
   TempDir drive;
-  copy_program(dos_program("run"), drive / "RUN.EXE");
-  for (const char* program : {"pakpeel", "lumpgrab", "selftest", "overheap"})
-    copy_program(dos_program(program), drive / (upper(program) + ".EXE"));
-  copy_program(dos_program("texglean"), drive / "TG/TEXGLEAN.EXE");
-  copy_program(dos_program("texglean"), drive / "TGL/TEXGLEAN.EXE");
-  copy_program(dos_program("lumpgrab"), drive / "TGL/LUMPGRAB.EXE");
-  write_file(drive / "TGS/TEXGLEAN.EXE", without_palette(dos_program("texglean")));
+  put_programs(drive.path());
   mkdir((drive / "OUT").c_str(), 0755);
 
   std::string batch = "@ECHO OFF\r\n";

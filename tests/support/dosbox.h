@@ -85,6 +85,21 @@ struct DosResult {
 // from the build.
 std::string dos_program(const std::string& program);
 
+// What the DOSBox and FreeDOS harnesses share.
+// The directory of the case `index` on drive C: ("C0000").
+std::string case_dir(std::size_t index);
+// DOS text as the tests compare it: "\r\n" becomes "\n"; counts the bare
+// "\n" into `bare`.
+std::string from_dos_text(const std::string& text, int* bare);
+// Every entry of a case's directory by path in upper case, but the unpacker
+// put there for the run.
+std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here);
+// Where TEXGLEAN.EXE stands on drive C: for a placement ("TG").
+const char* texglean_dir(TexgleanAt at);
+// Puts into the host directory `drive` RUN.EXE, the programs and
+// TEXGLEAN.EXE in each of its places.
+void put_programs(const std::string& drive);
+
 // Runs every case in one DOSBox start, each in a fresh directory of its
 // own with the three programs on drive C:, through the DOS-side runner, and
 // returns their results in order. A DOSBox that does not end within the

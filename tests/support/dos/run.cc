@@ -1,8 +1,9 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K]
-//       [/V:MAJOR.MINOR] BASE PROGRAM.EXE [ARGUMENTS...]
+//   RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB]
+//       [/B:FF:N | /E:FF:N | /T:K] [/V:MAJOR.MINOR] BASE PROGRAM.EXE
+//       [ARGUMENTS...]
 //
 // runs PROGRAM.EXE with the arguments, passed on as they were typed,
 // quotes and all, its handle 1 in the file BASE.OUT and
@@ -19,6 +20,12 @@
 // program runs: COMSPEC, DOSBox's own shell, is run first with
 // "/C VER SET MAJOR MINOR", and afterwards again with the version that RUN
 // found.
+//
+// With /K, handle 1 stays what the shell gave RUN (its `>` redirection),
+// and instead of writing BASE.ST RUN ends with the program's status, for
+// the shell's IF ERRORLEVEL (255 when it could not be started). With
+// /M:KB, RUN holds DOS memory while the program runs, so that the largest
+// block left free is about KB kilobytes.
 //
 // DOSBox raises neither Ctrl-C nor critical errors, so RUN raises them as
 // DOS would, from a hook on INT 21h for the run (every process of it
@@ -244,6 +251,22 @@ void set_version(const std::string& major_minor) {
   if (shell) dos::run_program(shell, (" /C VER SET " + major_minor).c_str());
 }
 
+// Takes as much of the largest free block of DOS memory as leaves `kb`
+// kilobytes of it free; the block's segment, or 0 when nothing was taken.
+std::uint16_t hold_memory(std::uint16_t kb) {
+  dos::Registers registers;
+  registers.ax = 0x4800;
+  registers.bx = 0xFFFF;
+  dos::int21(&registers);
+  const std::uint32_t largest = registers.bx;
+  const std::uint32_t keep = std::uint32_t{kb} * 64;
+  // The block taken has its own 16-byte header in front.
+  if (largest <= keep + 1) return 0;
+  registers.ax = 0x4800;
+  registers.bx = static_cast<std::uint16_t>(largest - keep - 1);
+  return dos::int21(&registers) ? registers.ax : 0;
+}
+
 void close_handle(int handle) {
   dos::Registers registers;
   registers.ax = 0x3E00;
@@ -273,6 +296,8 @@ std::string typed_after(int words) {
 int main(int argc, char** argv) {
   bool unwritable_output = false;
   bool console_output = false;
+  bool status_as_exit = false;
+  std::uint16_t free_kb = 0;
   int closed = -1;
   std::string version;
   std::uint16_t pad_size = 0;
@@ -282,6 +307,9 @@ int main(int argc, char** argv) {
     const std::string option = argv[first];
     unwritable_output = unwritable_output || option == "/R";
     console_output = console_output || option == "/C";
+    status_as_exit = status_as_exit || option == "/K";
+    if (option.rfind("/M:", 0) == 0)
+      free_kb = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 3, nullptr, 10));
     if (option.size() == 2 && option[1] >= '0' && option[1] <= '2') closed = option[1] - '0';
     if (option.rfind("/P:", 0) == 0) {
       char* name = nullptr;
@@ -305,11 +333,11 @@ int main(int argc, char** argv) {
       run_hook_type = static_cast<std::uint8_t>(std::strtoul(option.c_str() + 3, nullptr, 10));
     }
   }
-  if (argc < first + 2 || (unwritable_output && console_output)) {
-    std::fputs("usage: RUN [/R | /C] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/B:FF:N | /E:FF:N | /T:K] "
-               "BASE "
-               "PROGRAM.EXE [ARGUMENTS...]\n",
-               stderr);
+  if (argc < first + 2 || unwritable_output + console_output + status_as_exit > 1) {
+    std::fputs(
+        "usage: RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB] "
+        "[/B:FF:N | /E:FF:N | /T:K] [/V:MAJOR.MINOR] BASE PROGRAM.EXE [ARGUMENTS...]\n",
+        stderr);
     return 1;
   }
   const std::string base = argv[first];
@@ -317,7 +345,7 @@ int main(int argc, char** argv) {
   const std::string tail = typed_after(first + 1);
 
   std::fflush(nullptr);
-  int out = create(base + ".OUT");
+  int out = status_as_exit ? duplicate(1) : create(base + ".OUT");
   if (unwritable_output && out >= 0) {
     close_handle(out);
     out = open_for_reading(base + ".OUT");
@@ -339,11 +367,13 @@ int main(int argc, char** argv) {
   const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name) : 0;
   const std::string own_version = dos_version();
   if (!version.empty()) set_version(version);
+  const std::uint16_t held = free_kb > 0 ? hold_memory(free_kb) : 0;
   if (run_hook_action != 0) hook_int21();
   const int status = pad_size > 0 && environment == 0
                          ? -1
                          : dos::run_program(program, tail.c_str(), environment);
   if (run_hook_action != 0) unhook_int21();
+  if (held != 0) dos::free_far(held);
   if (!version.empty()) set_version(own_version);
   if (environment != 0) dos::free_far(environment);
 
@@ -365,6 +395,7 @@ int main(int argc, char** argv) {
     std::fprintf(answer_file, "%d\n", run_hook_answer);
     if (std::fclose(answer_file) != 0) return 1;
   }
+  if (status_as_exit) return status < 0 ? 255 : status;
   std::FILE* status_file = std::fopen((base + ".ST").c_str(), "wb");
   if (!status_file) return 1;
   std::fprintf(status_file, "%d\n", status);

@@ -1,0 +1,321 @@
+// The MS-DOS programs on a real DOS kernel and shell, FreeDOS under qemu,
+// against the Linux programs on the same files: standard output through
+// FreeCOM's `>`, the status through its IF ERRORLEVEL, standard error, and
+// every file left. The cases of a test share one boot, and the tests' boots
+// run side by side.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device_names.h"
+#include "fixture_bsp.h"
+#include "fixture_pack.h"
+#include "freedos.h"
+
+namespace {
+
+using fx::DosCase;
+using fx::FreedosCase;
+using Files = std::map<std::string, std::string>;
+
+#define NEEDS_FREEDOS() \
+  if (!fx::have_freedos()) GTEST_SKIP() << "no FreeDOS boot floppy"
+
+// When Ctrl-C is typed, after the batch says that the case starts: within
+// texglean's run of the large maps (about 6 s here under TCG), and within
+// the unpacker's copy of the large map (about 13 s).
+constexpr int CTRL_C_IN_TEXGLEAN_MS = 2000;
+constexpr int CTRL_C_IN_UNPACKER_MS = 4000;
+
+std::string real_map(const std::string& name) {
+  return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
+std::string loose_name(int number) { return "MAPS/E1M" + std::to_string(number) + ".BSP"; }
+
+// Eight maps, map N with 2 + N textures of several sizes.
+std::vector<std::string> sample_episode() {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    for (int i = 0; i < 2 + n; ++i) {
+      const int size = 16 << ((n + i) % 4);
+      layout.slots.push_back(fx::texture("tex" + std::to_string(n) + "_" + std::to_string(i), size,
+                                         i % 2 ? size : size / 2));
+    }
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  return maps;
+}
+
+// A game directory: the maps that `loose` lists as loose files, the others
+// in PAK0.PAK.
+Files id1(const std::vector<std::string>& maps, const std::vector<int>& loose) {
+  Files files;
+  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  for (int n = 1; n <= 8; ++n) {
+    const std::string& map = maps[static_cast<std::size_t>(n - 1)];
+    if (std::find(loose.begin(), loose.end(), n) != loose.end())
+      files[loose_name(n)] = map;
+    else
+      members.push_back({map_name(n), map});
+  }
+  files["PAK0.PAK"] = fx::make_pack(members);
+  return files;
+}
+
+FreedosCase texglean_case(const std::string& what, const Files& files, bool unpacker_here) {
+  FreedosCase c;
+  c.dos.what = what;
+  c.dos.files = files;
+  c.dos.program = "texglean";
+  c.dos.unpacker_here = unpacker_here;
+  return c;
+}
+
+FreedosCase program_case(const std::string& what, const Files& files, const std::string& program,
+                         const std::vector<std::string>& args) {
+  FreedosCase c;
+  c.dos = {what, files, program, args};
+  return c;
+}
+
+TEST(FreedosTexglean, BuildsTheWadAsOnLinux) {
+  NEEDS_FREEDOS();
+  const std::vector<std::string> sample = sample_episode();
+  std::vector<FreedosCase> cases{
+      texglean_case("every map loose", id1(sample, {1, 2, 3, 4, 5, 6, 7, 8}), false),
+      texglean_case("every map in PAK0.PAK", id1(sample, {}), true),
+      texglean_case("loose and packed maps", id1(sample, {1, 3, 4, 8}), true),
+      texglean_case("4: no unpacker", id1(sample, {1, 2, 3, 4, 5, 6, 7}), false),
+      texglean_case("3: an argument", id1(sample, {}), true),
+  };
+  cases[4].dos.args = {"X"};
+  FreedosCase beside =
+      texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}), false);
+  beside.dos.texglean_at = fx::TexgleanAt::WITH_UNPACKER;
+  cases.push_back(beside);
+  FreedosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6}), true);
+  bad_comspec.dos.comspec = "C:\\NONE\\COMMAND.COM";
+  cases.push_back(bad_comspec);
+  std::vector<std::string> real;
+  for (int n = 1; n <= 8; ++n) real.push_back(real_map(n % 2 ? "b_bh100.bsp" : "b_rock0.bsp"));
+  cases.push_back(texglean_case("the real maps, two packed", id1(real, {1, 2, 3, 5, 6, 7}), true));
+  FreedosCase closed = texglean_case("standard input closed", id1(sample, {1, 2, 3}), true);
+  closed.dos.closed_handle = 0;
+  cases.push_back(closed);
+  fx::expect_as_on_linux(cases);
+}
+
+// The sample episode and the two real maps in one pack.
+std::string sample_pack() {
+  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  const std::vector<std::string> sample = sample_episode();
+  for (int n = 1; n <= 8; ++n) members.push_back({map_name(n), sample[std::size_t(n - 1)]});
+  members.push_back({"maps/b_bh100.bsp", real_map("b_bh100.bsp")});
+  return fx::make_pack(members);
+}
+
+TEST(FreedosPakpeelLumpgrab, AsOnLinux) {
+  NEEDS_FREEDOS();
+  const Files files{{"PAK0.PAK", sample_pack()}, {"NOTPACK.PAK", "WAD2 and more"}};
+  Files with_map = files;
+  with_map["MAPS/E1M1.BSP"] = "an older map";
+  const std::vector<FreedosCase> cases{
+      program_case("plain list", files, "pakpeel", {"PAK0.PAK"}),
+      program_case("-l", files, "pakpeel", {"-l", "PAK0.PAK"}),
+      program_case("-lv", files, "pakpeel", {"-lv", "PAK0.PAK"}),
+      program_case("-x by base name", files, "pakpeel", {"-xe1m3.bsp", "PAK0.PAK"}),
+      program_case("-x by whole name", files, "pakpeel", {"-xmaps/b_bh100.bsp", "PAK0.PAK"}),
+      program_case("usage", files, "pakpeel", {}),
+      program_case("0: no archive", files, "pakpeel", {"-l", "MISSING.PAK"}),
+      program_case("1: not a packfile", files, "pakpeel", {"-l", "NOTPACK.PAK"}),
+      program_case("3: no such member", files, "pakpeel", {"-xe1m9.bsp", "PAK0.PAK"}),
+      program_case("a map into a new MAPS", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(1)}),
+      program_case("a map over an older one", with_map, "lumpgrab",
+                   {"PAK0.PAK", "-e", map_name(1)}),
+      program_case("lumpgrab's usage", files, "lumpgrab", {}),
+      program_case("a path that leaves", files, "lumpgrab", {"PAK0.PAK", "-e", "../e1m1.bsp"}),
+      program_case("no such member", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(9)}),
+  };
+  fx::expect_as_on_linux(cases);
+}
+
+// A name that DOS would cut to 8.3 is refused, as in DOSBox.
+TEST(FreedosLumpgrab, RefusesANameThatDosWouldCut) {
+  NEEDS_FREEDOS();
+  const Files files{{"PAK0.PAK", fx::make_pack({{"maps/longername.bsp", "x"}})}};
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos({program_case(
+      "a name DOS would cut", files, "lumpgrab", {"PAK0.PAK", "-e", "maps/longername.bsp"})});
+  ASSERT_EQ(dos.size(), 1u);
+  const fx::DosResult& r = dos[0].result;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "lumpgrab: refused 'maps/longername.bsp': 'longername.bsp' would reach a file of "
+            "another name\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fx::compare(files, r.files), "");
+}
+
+// The device-name table that DOSBox and Windows run, on FreeDOS's devices
+// (HIMEM's XMSXXXX0 among them).
+TEST(FreedosDeviceNames, AreRefusedOrExtractedAsInTheTable) {
+  NEEDS_FREEDOS();
+  std::vector<fx::DeviceNameRun> runs = fx::device_archive_runs(fx::Platform::DOS);
+  for (const fx::DeviceName& name : fx::device_names()) {
+    if (!fx::fits_dos(name.name)) continue;
+    for (const fx::DeviceNameRun& run : fx::device_name_runs(name, fx::Platform::DOS))
+      runs.push_back(run);
+  }
+  std::vector<FreedosCase> cases;
+  for (const fx::DeviceNameRun& run : runs)
+    cases.push_back(program_case(run.what, run.files, run.program, run.args));
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].what);
+    const fx::DosResult& r = dos[i].result;
+    EXPECT_EQ(r.status, runs[i].status);
+    EXPECT_EQ(r.out, runs[i].out);
+    EXPECT_EQ(r.err, runs[i].err);
+    Files left;
+    for (const auto& [path, contents] : runs[i].left) {
+      std::string name = path;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      left[name] = contents;
+    }
+    EXPECT_EQ(fx::compare(left, r.files), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool has_file(const Files& files, const std::string& name) { return files.count(name) != 0; }
+
+// Low memory, in steps from where the interpreter cannot load to where the
+// whole run fits: texglean never leaves the machine at a prompt. Each run
+// ends with every map extracted (status 0) or with status 1 and a message
+// that says memory is short, and leaves no NULL.
+TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  const unsigned steps[] = {80, 120, 160, 166, 168, 169, 170, 171, 172, 176, 200};
+  std::vector<FreedosCase> cases;
+  for (unsigned kb : steps) {
+    FreedosCase c = texglean_case(std::to_string(kb) + " KB free", files, true);
+    c.free_kb = kb;
+    cases.push_back(c);
+  }
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  const fx::DosResult linux_result = fx::run_on_linux(cases.back());
+  bool refused = false;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    EXPECT_FALSE(has_file(r.files, "NULL"));
+    EXPECT_EQ(r.err, "");
+    if (r.status == 0) {
+      fx::expect_same(linux_result, r);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    const std::string message =
+        "E1M1 \nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n"
+        "       Not enough memory to run the unpacker: ";
+    EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+    EXPECT_FALSE(has_file(r.files, "MAPS/E1M1.BSP"));
+    refused = true;
+  }
+  EXPECT_TRUE(refused) << "the lowest step is refused";
+  EXPECT_EQ(dos.back().result.status, 0) << "the highest step extracts every map";
+}
+
+// A write-protected drive raises real critical errors. texglean creates the
+// unpacker's output file itself, and where it cannot, says so: the
+// interpreter never asks Abort, Retry, Ignore, Fail. pakpeel and lumpgrab
+// answer their own critical errors without a prompt.
+TEST(FreedosAll, WriteProtectedDriveAsksNothing) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  std::vector<FreedosCase> cases{
+      texglean_case("texglean with a map to extract", files, true),
+      texglean_case("texglean with every map loose",
+                    id1(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}), false),
+      program_case("pakpeel -x", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}),
+      program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(1)}),
+  };
+  for (FreedosCase& c : cases) c.write_protected = true;
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    Files expected = cases[i].dos.files;
+    expected["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(expected, dos[i].result.files), "") << "the drive is unchanged";
+    EXPECT_NE(dos[i].result.status, 0);
+  }
+  const std::string message =
+      "E1M1 \nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n"
+      "       The unpacker's output file 'NULL' cannot be created here.\n";
+  const std::string& out = dos[0].result.out;
+  EXPECT_TRUE(out.size() >= message.size() && out.substr(out.size() - message.size()) == message)
+      << out;
+  EXPECT_EQ(dos[0].result.status, 1);
+  EXPECT_EQ(dos[0].result.err, "");
+  EXPECT_EQ(dos[0].screen.find("Fail?"), std::string::npos) << dos[0].screen;
+}
+
+// Eight maps of large textures, so that texglean runs for seconds.
+std::vector<std::string> large_episode(int textures) {
+  std::vector<std::string> maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    for (int i = 0; i < textures; ++i)
+      layout.slots.push_back(
+          fx::texture("big" + std::to_string(n) + "_" + std::to_string(i), 256, 256));
+    maps.push_back(fx::make_map(layout).bytes);
+  }
+  return maps;
+}
+
+// Ctrl-C typed on the keyboard, while texglean itself runs and while its
+// unpacker runs, ends texglean with status 9: what it wrote before is in
+// its output file, and no NULL is left.
+TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
+  NEEDS_FREEDOS();
+  const std::vector<std::string> large = large_episode(4);
+  FreedosCase own =
+      texglean_case("while texglean runs", id1(large, {1, 2, 3, 4, 5, 6, 7, 8}), false);
+  own.ctrl_c_after_ms = CTRL_C_IN_TEXGLEAN_MS;
+  std::vector<std::string> one_large = sample_episode();
+  one_large[0] = large_episode(20)[0];
+  FreedosCase unpacker =
+      texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
+  unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
+  const std::vector<FreedosCase> cases{own, unpacker};
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    const fx::DosResult linux_result = fx::run_on_linux(cases[i]);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(has_file(r.files, "NULL"));
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(linux_result.out.substr(0, r.out.size()), r.out) << "what texglean wrote before";
+    EXPECT_LT(r.out.size(), linux_result.out.size()) << "the run was stopped";
+    for (const auto& [path, contents] : r.files)
+      EXPECT_EQ(path.find(".$$$"), std::string::npos) << path;
+  }
+  const std::string& out = dos[1].result.out;
+  EXPECT_EQ(out.substr(out.size() < 5 ? 0 : out.size() - 5), "E1M1 ") << "stopped at the first map";
+  EXPECT_FALSE(has_file(dos[1].result.files, "MAPS/E1M1.BSP")) << "stopped within the copy";
+}
+
+}  // namespace

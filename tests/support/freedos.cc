@@ -1,0 +1,338 @@
+#include "freedos.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace fx {
+
+namespace {
+
+// A boot takes a second or two, a case a fraction of one under TCG; a hang
+// fails the test in this time, and qemu is killed.
+constexpr int BOOT_TIME_LIMIT_SECONDS = 180;
+
+// Drive C:: a hard disk of 64 cylinders of 16 heads and 63 sectors (31.5
+// MiB), one FAT16 partition from the second track to the last cylinder's
+// end, so that the kernel finds it as DOS would have made it.
+constexpr unsigned HEADS = 16;
+constexpr unsigned SECTORS = 63;
+constexpr unsigned CYLINDERS = 64;
+constexpr unsigned SECTOR_SIZE = 512;
+constexpr unsigned DISK_SECTORS = CYLINDERS * HEADS * SECTORS;
+constexpr unsigned PARTITION_START = SECTORS;
+
+// What FreeDOS's floppy holds: the shell, and the path of its tools.
+constexpr char FREEDOS_COMSPEC[] = "A:\\COMMAND.COM";
+constexpr char FREEDOS_PATH[] = "A:\\FDOS;A:\\";
+
+// The statuses that the shell's IF ERRORLEVEL tells apart for a case, each
+// the least of those it holds; a status between them comes out as -1.
+const char* const STATUSES[] = {"0", "1", "2", "3",  "4",     "5",  "6",
+                                "7", "8", "9", "10", "11:-1", "255"};
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+// Runs a tool of the host (mkfs.fat, mcopy) and fails the test when it does.
+void host_tool(const std::vector<std::string>& argv) {
+  const RunResult result = run(".", argv, {{"MTOOLS_SKIP_CHECK", "1"}});
+  EXPECT_EQ(result.status, 0) << argv[0] << " failed\n" << result.out << result.err;
+}
+
+// The cylinder, head and sector bytes of a partition entry for `lba`.
+std::string chs(unsigned lba) {
+  const unsigned cylinder = lba / (HEADS * SECTORS);
+  const unsigned head = lba / SECTORS % HEADS;
+  const unsigned sector = lba % SECTORS + 1;
+  return {static_cast<char>(head), static_cast<char>(sector | (cylinder >> 2 & 0xC0)),
+          static_cast<char>(cylinder & 0xFF)};
+}
+
+std::string le32(unsigned value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+// "IMAGE@@OFFSET", mtools' name of the partition on drive C:'s image.
+std::string partition_of(const std::string& image) {
+  return image + "@@" + std::to_string(PARTITION_START * SECTOR_SIZE);
+}
+
+// Copies every entry of the host directory `from` into the root of the FAT
+// volume `volume` (mtools' -i argument).
+void copy_into(const std::string& from, const std::string& volume) {
+  std::vector<std::string> argv{"mcopy", "-s", "-D", "o", "-i", volume};
+  for (const auto& [path, contents] : snapshot(from))
+    if (path.find('/') == std::string::npos) argv.push_back(from + "/" + path);
+  argv.push_back("::/");
+  host_tool(argv);
+}
+
+// Drive C:'s image, its partition formatted FAT16 (one reserved sector, as
+// the kernel needs) and holding the files of `from`.
+void make_hard_disk(const std::string& image, const std::string& from) {
+  const unsigned size = DISK_SECTORS - PARTITION_START;
+  std::string mbr(SECTOR_SIZE, '\0');
+  const std::string entry = std::string(1, '\x80') + chs(PARTITION_START) + '\x04' +
+                            chs(DISK_SECTORS - 1) + le32(PARTITION_START) + le32(size);
+  mbr.replace(446, entry.size(), entry);
+  mbr[510] = '\x55';
+  mbr[511] = '\xAA';
+  write_file(image, mbr);
+  EXPECT_EQ(truncate(image.c_str(), off_t{DISK_SECTORS} * SECTOR_SIZE), 0);
+  host_tool({"mkfs.fat", "-F", "16", "-R", "1", "--offset", std::to_string(PARTITION_START), "-h",
+             std::to_string(PARTITION_START), "-g", "16/63", image, std::to_string(size / 2)});
+  copy_into(from, partition_of(image));
+}
+
+// A 1.44 MB floppy image holding the files of `from`.
+void make_floppy(const std::string& image, const std::string& from) {
+  host_tool({"mkfs.fat", "-C", image, "1440"});
+  copy_into(from, image);
+}
+
+// Every entry of the FAT volume into the host directory `to`.
+void copy_out(const std::string& volume, const std::string& to) {
+  mkdir(to.c_str(), 0755);
+  host_tool({"mcopy", "-s", "-n", "-m", "-i", volume, "::/*", to});
+}
+
+// The line of TESTS.BAT that runs a case, with its paths on drive C:.
+std::string run_line(std::size_t index, const FreedosCase& fc) {
+  const DosCase& c = fc.dos;
+  const std::string dir = case_dir(index);
+  const std::string program =
+      c.program == "texglean" ? std::string("C:\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+                              : "C:\\" + upper(c.program) + ".EXE";
+  std::string line = "C:\\RUN.EXE /K ";
+  if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
+  if (c.environment_padding > 0)
+    line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
+  if (fc.free_kb > 0) line += "/M:" + std::to_string(fc.free_kb) + " ";
+  line += "C:\\OUT\\" + dir + " " + program;
+  for (const std::string& arg : c.args) line += " " + arg;
+  return line + " >C:\\OUT\\" + dir + ".OUT\r\n";
+}
+
+std::string batch_for(const std::vector<FreedosCase>& cases) {
+  std::string batch = "@ECHO OFF\r\n";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FreedosCase& fc = cases[i];
+    const std::string dir = case_dir(i);
+    batch += fc.write_protected ? "B:\r\n" : "C:\r\n";
+    batch += "CD \\" + dir + "\r\n";
+    if (fc.dos.comspec) batch += "SET COMSPEC=" + *fc.dos.comspec + "\r\n";
+    if (fc.ctrl_c_after_ms >= 0) batch += "ECHO GO " + dir + " >AUX\r\n";
+    batch += run_line(i, fc);
+    // FreeCOM opens a line's redirection before it tests the line's IF, so
+    // the ladder sets a variable and one ECHO writes it.
+    for (const char* statuses : STATUSES) {
+      const std::string level = statuses;
+      const std::size_t colon = level.find(':');
+      batch += "IF ERRORLEVEL " + level.substr(0, colon) +
+               " SET ST=" + level.substr(colon == std::string::npos ? 0 : colon + 1) + "\r\n";
+    }
+    batch += "ECHO %ST% >C:\\OUT\\" + dir + ".ST\r\nSET ST=\r\n";
+    if (fc.dos.comspec) batch += std::string("SET COMSPEC=") + FREEDOS_COMSPEC + "\r\n";
+    if (fc.ctrl_c_after_ms >= 0) batch += "ECHO END " + dir + " >AUX\r\n";
+  }
+  return batch + "C:\r\nCD \\\r\nC:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n";
+}
+
+// Sends one command to qemu's monitor at the socket `path`.
+bool monitor_command(const std::string& path, const std::string& command) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  bool sent = false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string line = command + "\n";
+    sent = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    // The monitor reads the line before the connection goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  close(fd);
+  return sent;
+}
+
+struct Boot {
+  bool ended = false;  // qemu powered off within the time limit
+  std::string log;     // what qemu itself said
+};
+
+// Boots qemu with `argv` and, for each case that types Ctrl-C, types it
+// when the serial port has said that the case starts. Kills qemu at the
+// time limit.
+Boot boot(const std::vector<std::string>& argv, const std::string& serial,
+          const std::string& monitor, const std::string& log,
+          const std::vector<FreedosCase>& cases) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+    if (out) dup2(fileno(out), 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  Boot result;
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t next_key = 0;
+  std::vector<std::size_t> typing;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (cases[i].ctrl_c_after_ms >= 0) typing.push_back(i);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      // isa-debug-exit ends qemu with (value << 1) | 1, ENDBOOT's value 0.
+      result.ended = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(BOOT_TIME_LIMIT_SECONDS)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    if (next_key < typing.size() && path_exists(serial)) {
+      const std::string said = read_file(serial);
+      const std::size_t index = typing[next_key];
+      if (said.find("GO " + case_dir(index)) != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(cases[index].ctrl_c_after_ms));
+        EXPECT_TRUE(monitor_command(monitor, "sendkey ctrl-c")) << "qemu's monitor";
+        ++next_key;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (path_exists(log)) result.log = read_file(log);
+  return result;
+}
+
+// The status that the batch's ECHO wrote ("9 \r\n"); -1 for any other text.
+int status_in(const std::string& text) {
+  int status = -1;
+  char after = 0;
+  return std::sscanf(text.c_str(), "%d%c", &status, &after) >= 1 ? status : -1;
+}
+
+}  // namespace
+
+bool have_freedos() { return path_exists(FREEDOS_IMAGE); }
+
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases) {
+  TempDir work;
+  const std::string c_files = work / "c";
+  const std::string b_files = work / "b";
+  put_programs(c_files);
+  write_file(c_files + "/ENDBOOT.EXE", read_file(DOS_ENDBOOT_PATH));
+  mkdir((c_files + "/OUT").c_str(), 0755);
+  bool any_protected = false;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FreedosCase& fc = cases[i];
+    const std::string dir = (fc.write_protected ? b_files : c_files) + "/" + case_dir(i);
+    mkdir((fc.write_protected ? b_files : c_files).c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (const auto& [path, contents] : fc.dos.files) write_file(dir + "/" + path, contents);
+    if (fc.dos.unpacker_here) write_file(dir + "/LUMPGRAB.EXE", read_file(dos_program("lumpgrab")));
+    any_protected = any_protected || fc.write_protected;
+  }
+  write_file(c_files + "/TESTS.BAT", batch_for(cases));
+
+  // The boot floppy is a scratch copy whose AUTOEXEC.BAT runs the batch.
+  const std::string floppy = work / "freedos.img";
+  write_file(floppy, read_file(FREEDOS_IMAGE));
+  write_file(work / "AUTOEXEC.BAT", std::string("@ECHO OFF\r\nSET PATH=") + FREEDOS_PATH +
+                                        "\r\nC:\r\nCD \\\r\nCALL TESTS.BAT\r\n");
+  host_tool({"mcopy", "-o", "-i", floppy, work / "AUTOEXEC.BAT", "::/AUTOEXEC.BAT"});
+  const std::string disk = work / "c.img";
+  make_hard_disk(disk, c_files);
+  const std::string protected_disk = work / "b.img";
+  if (any_protected) make_floppy(protected_disk, b_files);
+
+  std::vector<std::string> argv{"qemu-system-i386",
+                                "-accel",
+                                "tcg",
+                                "-cpu",
+                                "486",
+                                "-m",
+                                "16",
+                                "-display",
+                                "none",
+                                "-no-reboot",
+                                "-nodefaults",
+                                "-vga",
+                                "std",
+                                "-device",
+                                "isa-debug-exit,iobase=0xf4,iosize=1",
+                                "-serial",
+                                "file:" + (work / "serial.log"),
+                                "-monitor",
+                                "unix:" + (work / "monitor") + ",server,nowait",
+                                "-drive",
+                                "file=" + floppy + ",if=floppy,index=0,format=raw",
+                                "-drive",
+                                "file=" + disk + ",if=ide,index=0,format=raw",
+                                "-boot",
+                                "a"};
+  if (any_protected) {
+    argv.push_back("-drive");
+    argv.push_back("file=" + protected_disk + ",if=floppy,index=1,format=raw,readonly=on");
+  }
+  const Boot booted = boot(argv, work / "serial.log", work / "monitor", work / "qemu.log", cases);
+  EXPECT_TRUE(booted.ended) << "FreeDOS did not end in time\n" << booted.log;
+
+  const std::string c_back = work / "c-back";
+  copy_out(partition_of(disk), c_back);
+  const std::string b_back = work / "b-back";
+  if (any_protected) copy_out(protected_disk, b_back);
+  const std::string screen_file = c_back + "/OUT/SCREEN.TXT";
+  const std::string screen = path_exists(screen_file) ? read_file(screen_file) : "";
+
+  std::vector<FreedosResult> results;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string base = c_back + "/OUT/" + case_dir(i);
+    FreedosResult fr;
+    DosResult& r = fr.result;
+    if (path_exists(base + ".ST")) r.status = status_in(read_file(base + ".ST"));
+    if (path_exists(base + ".OUT"))
+      r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
+    if (path_exists(base + ".ERR"))
+      r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    r.files = files_left((cases[i].write_protected ? b_back : c_back) + "/" + case_dir(i),
+                         cases[i].dos.unpacker_here);
+    fr.screen = screen;
+    results.push_back(fr);
+  }
+  return results;
+}
+
+DosResult run_on_linux(const FreedosCase& c) { return run_on_linux(c.dos); }
+
+std::vector<FreedosResult> expect_as_on_linux(const std::vector<FreedosCase>& cases) {
+  const std::vector<FreedosResult> dos = run_in_freedos(cases);
+  EXPECT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size() && i < dos.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    expect_same(run_on_linux(cases[i]), dos[i].result);
+  }
+  return dos;
+}
+
+}  // namespace fx
