@@ -27,6 +27,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND
   string(APPEND dpkg_CXXFLAGS " -fstack-clash-protection")
 endif()
 
+# dpkg-buildflags leaves the file-prefix map out when the source path holds
+# a space, which its flag lines cannot quote; without it the sources' paths
+# would reach the debug information and so the build IDs of the stripped
+# programs, and a build at such a path would give other bytes. CMake quotes
+# the option itself.
+if(NOT dpkg_CXXFLAGS MATCHES "-ffile-prefix-map=")
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+endif()
+
 message(STATUS "dpkg-buildflags: ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS}; linker: ${dpkg_LDFLAGS}")
 set(CMAKE_CXX_FLAGS "${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS} ${CMAKE_CXX_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS "${dpkg_LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}")

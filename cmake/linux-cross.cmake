@@ -4,7 +4,8 @@
 # GLEANERY_CROSS_TRIPLE and CMAKE_SYSTEM_PROCESSOR. Debian's cross libraries
 # (libc6-dev-*-cross, libstdc++-12-dev-*-cross, libgcc-12-dev-*-cross) and
 # binutils for the triple are the sysroot and the linker. The programs are
-# linked statically, so that qemu-user runs them without a library path.
+# linked statically (GLEANERY_STATIC), so that qemu-user runs them without a
+# library path.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_CXX_COMPILER clang++)
@@ -17,4 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
+set(GLEANERY_STATIC ON)
+# CMake's compiler checks link before the project sees GLEANERY_STATIC; the
+# cross C library's linker scripts name shared libraries that lie outside
+# the sysroot, so those checks link statically too.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
