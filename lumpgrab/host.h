@@ -24,7 +24,15 @@ constexpr std::size_t COPY_BLOCK_SIZE = 16384;
 // extension of three letters, `path` with the extension ".$$$" in place of
 // its own, then ".$01" to ".$99".
 constexpr int TEMPORARY_ATTEMPTS = 100;
+#ifdef GLEANERY_DOS
+// In host_dos.cc, which also keeps the name for its Ctrl-C cleanup.
 std::string temporary_path(const std::string& path, int attempt);
+#else
+inline std::string temporary_path(const std::string& path, int attempt) {
+  if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
+  return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
+}
+#endif
 
 // Opens a new file `path` for writing in binary, created by this call and
 // by no other: null when it cannot, with errno EEXIST when something of

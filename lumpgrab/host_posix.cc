@@ -9,11 +9,6 @@
 
 namespace host {
 
-std::string temporary_path(const std::string& path, int attempt) {
-  if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
-  return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
-}
-
 std::FILE* create_new_file(const std::string& path) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (descriptor < 0) return nullptr;

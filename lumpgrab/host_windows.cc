@@ -11,11 +11,6 @@
 
 namespace host {
 
-std::string temporary_path(const std::string& path, int attempt) {
-  if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
-  return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
-}
-
 std::FILE* create_new_file(const std::string& path) {
   const int descriptor =
       _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);

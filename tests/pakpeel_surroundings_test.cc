@@ -24,11 +24,16 @@ std::string extracted(const std::string& name, const std::string& base) {
 // Runs pakpeel in `dir` through /bin/sh, with "$0" the program and "$@"
 // the arguments: `script` redirects or pipes it.
 fx::RunResult run_in_shell(const fx::TempDir& dir, const std::string& script,
-                           const std::vector<std::string>& args) {
+                           const std::vector<std::string>& args,
+                           const std::vector<fx::EnvChange>& env = {}) {
   std::vector<std::string> argv{"/bin/sh", "-c", script, fx::tool("pakpeel")};
   argv.insert(argv.end(), args.begin(), args.end());
-  return fx::run(dir.path(), argv);
+  return fx::run(dir.path(), argv, env);
 }
+
+// The script for run_in_shell() that pipes the archive "$1" into pakpeel,
+// which reads it as /dev/stdin, with the option "$2".
+const std::string kFromPipe = "cat \"$1\" | \"$0\" \"$2\" /dev/stdin";
 
 // Checks a run made by `start` in a fresh directory holding `c.files`, as
 // expect_pakpeel_run() does; `c.out` is the whole of standard output.
@@ -52,6 +57,18 @@ std::string pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 512) & 0xFF);
   return bytes;
+}
+
+// A pack laid out directory first: its one entry, `name`, then empty
+// entries to the end of the first batch of 64 that pakpeel reads, then the
+// member, pattern(3000), 1000 bytes further on, where a pipe still reaches
+// it.
+std::string pack_with_member_ahead(const std::string& name) {
+  const std::size_t batch_end = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
+  return fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize), 64) +
+         fx::pack_entry(name, static_cast<std::int32_t>(batch_end + 1000), 3000) +
+         std::string(batch_end + 1000 - fx::kPackHeaderSize - fx::kPackEntrySize, '\0') +
+         pattern(3000);
 }
 
 const std::string kArchive = fx::make_pack({{"maps/e1m1.bsp", "map data"}, {"progs.dat", "progs"}});
@@ -275,16 +292,8 @@ TEST(PakpeelPipedArchive, ListsAsTheFileAndExtractsOnlyWhatLiesAhead) {
   const std::string large = pattern(300000);
   const std::string usual = fx::make_pack(
       {{"maps/e1m1.bsp", "map data"}, {"sound/large.wav", large}, {"progs.dat", "progs"}});
-  // Directory first: its one entry, then empty ones to the end of the
-  // first batch of entries read, then the member 1000 bytes further on.
-  const std::size_t batch_end = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
-  const std::string ahead =
-      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize), 64) +
-      fx::pack_entry("maps/e1m2.bsp", static_cast<std::int32_t>(batch_end + 1000), 3000) +
-      std::string(batch_end + 1000 - fx::kPackHeaderSize - fx::kPackEntrySize, '\0') +
-      pattern(3000);
-  const fx::Files files{{"usual.pak", usual}, {"ahead.pak", ahead}};
-  const std::string from_pipe = "cat \"$1\" | \"$0\" \"$2\" /dev/stdin";
+  const fx::Files files{{"usual.pak", usual},
+                        {"ahead.pak", pack_with_member_ahead("maps/e1m2.bsp")}};
 
   for (const char* option : {"-l", "-lv"}) {
     SCOPED_TRACE(option);
@@ -293,7 +302,7 @@ TEST(PakpeelPipedArchive, ListsAsTheFileAndExtractsOnlyWhatLiesAhead) {
     const fx::RunResult from_file = fx::run_pakpeel(dir, {option, "usual.pak"});
     ASSERT_EQ(from_file.status, 0);
     ASSERT_NE(from_file.out.find("sound/large.wav"), std::string::npos);
-    const fx::RunResult piped = run_in_shell(dir, from_pipe, {"usual.pak", option});
+    const fx::RunResult piped = run_in_shell(dir, kFromPipe, {"usual.pak", option});
     EXPECT_EQ(piped.out, from_file.out);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.status, 0);
@@ -311,7 +320,7 @@ TEST(PakpeelPipedArchive, ListsAsTheFileAndExtractsOnlyWhatLiesAhead) {
        {{"e1m2.bsp", pattern(3000)}}},
   };
   for (const PakpeelRun& c : cases)
-    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, from_pipe, c.args); });
+    expect_run(c, [&](const fx::TempDir& dir) { return run_in_shell(dir, kFromPipe, c.args); });
 }
 
 // The archive, opened while standard input is closed, must not become
@@ -367,18 +376,10 @@ TEST(PakpeelReadError, EndsTheRunAsAnError) {
     listing += "  m" + std::to_string(i) + "\n";
   }
   const std::string first_batch = listing.substr(0, listing.find("  m64\n"));
-  // A member 1000 bytes after the directory's first batch, as a pipe can
-  // still reach it.
-  const std::size_t batch_end = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
-  const std::string ahead =
-      fx::pack_header("PACK", static_cast<std::int32_t>(fx::kPackHeaderSize), 64) +
-      fx::pack_entry("ahead.bin", static_cast<std::int32_t>(batch_end + 1000), 3000) +
-      std::string(batch_end + 1000 - fx::kPackHeaderSize - fx::kPackEntrySize, '\0') +
-      pattern(3000);
-  const fx::Files files{{"PAK0.PAK", fx::make_pack(members)}, {"ahead.pak", ahead}};
+  const fx::Files files{{"PAK0.PAK", fx::make_pack(members)},
+                        {"ahead.pak", pack_with_member_ahead("ahead.bin")}};
   const std::string& banner = fx::kPakpeelBanner;
   const std::string cannot_read = "Cannot read packfile 'PAK0.PAK'!\n";
-  const std::string from_pipe = "cat \"$1\" | \"$0\" \"$2\" /dev/stdin";
   struct Case {
     PakpeelRun run;
     int from;
@@ -412,8 +413,8 @@ TEST(PakpeelReadError, EndsTheRunAsAnError) {
     expect_run(c.run, [&](const fx::TempDir& dir) {
       std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
       env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+      if (c.piped) return run_in_shell(dir, kFromPipe, c.run.args, env);
       std::vector<std::string> argv{fx::tool("pakpeel")};
-      if (c.piped) argv = {"/bin/sh", "-c", from_pipe, fx::tool("pakpeel")};
       argv.insert(argv.end(), c.run.args.begin(), c.run.args.end());
       return fx::run(dir.path(), argv, env);
     });

@@ -237,12 +237,10 @@ void write_all(int handle, const std::string& text) {
 
 // The version DOS reports (INT 21h 30h) as "MAJOR MINOR".
 std::string dos_version() {
-  std::uint16_t ax = 0x3000, bx = 0, cx = 0;
-  asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
-               : "+a"(ax), "+b"(bx), "+c"(cx)
-               :
-               : "cc", "memory");
-  return std::to_string(ax & 0xFF) + " " + std::to_string(ax >> 8);
+  dos::Registers registers;
+  registers.ax = 0x3000;
+  dos::int21(&registers);
+  return std::to_string(registers.ax & 0xFF) + " " + std::to_string(registers.ax >> 8);
 }
 
 // DOSBox's shell sets the version that DOS reports: VER SET MAJOR MINOR.
