@@ -12,6 +12,7 @@
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
 #include "freedos.h"
+#include "quoted_arguments.h"
 
 namespace {
 
@@ -141,6 +142,40 @@ TEST(FreedosPakpeelLumpgrab, AsOnLinux) {
       program_case("no such member", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(9)}),
   };
   fx::expect_as_on_linux(cases);
+}
+
+// Arguments typed with double quotes through FreeCOM reach the programs
+// as the Linux runs get them from their shell, and LUMPGRAB.EXE's
+// temporary is a new file on FreeDOS's kernel too: a member named as its
+// own temporary is written over its file, and files that hold the first
+// names of the temporary stay as they were.
+TEST(FreedosPakpeelLumpgrab, QuotesAndTemporaryFilesAsOnLinux) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {});
+  std::vector<FreedosCase> cases;
+  for (const fx::TypedArguments& row : fx::quoted_arguments()) {
+    FreedosCase c = program_case(row.what, files, row.program, row.args);
+    c.dos.typed_args = row.typed;
+    cases.push_back(c);
+  }
+  const std::string map = "a map from the pack", named = "a member named as a temporary";
+  const std::string pack = fx::make_pack({{"maps/e1m2.bsp", map}, {"maps/e1m9.$$$", named}});
+  cases.push_back(program_case("a member named as its own temporary",
+                               {{"PAK0.PAK", pack}, {"MAPS/E1M9.$$$", "mine"}}, "lumpgrab",
+                               {"PAK0.PAK", "-e", "maps/e1m9.$$$"}));
+  cases.push_back(
+      program_case("files that hold its first names",
+                   {{"PAK0.PAK", pack}, {"MAPS/E1M2.$$$", "mine"}, {"MAPS/E1M2.$01", "mine too"}},
+                   "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}));
+  const std::vector<fx::FreedosResult> dos = fx::expect_as_on_linux(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  const fx::DosResult& replaced = dos[dos.size() - 2].result;
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.files.at("MAPS/E1M9.$$$"), named);
+  const fx::DosResult& beside = dos.back().result;
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.$$$"), "mine");
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.$01"), "mine too");
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.BSP"), map);
 }
 
 // A name that DOS would cut to 8.3 is refused, as in DOSBox.

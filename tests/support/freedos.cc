@@ -110,21 +110,26 @@ void copy_out(const std::string& volume, const std::string& to) {
   host_tool({"mcopy", "-s", "-n", "-m", "-i", volume, "::/*", to});
 }
 
-// The line of TESTS.BAT that runs a case, with its paths on drive C:.
+// The line of TESTS.BAT that runs a case, with its paths on drive C:. The
+// redirection comes first: FreeCOM takes a `>` within a quote left open as
+// part of the argument.
 std::string run_line(std::size_t index, const FreedosCase& fc) {
   const DosCase& c = fc.dos;
   const std::string dir = case_dir(index);
   const std::string program =
       c.program == "texglean" ? std::string("C:\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
                               : "C:\\" + upper(c.program) + ".EXE";
-  std::string line = "C:\\RUN.EXE /K ";
+  std::string line = ">C:\\OUT\\" + dir + ".OUT C:\\RUN.EXE /K ";
   if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
   if (c.environment_padding > 0)
     line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
   if (fc.free_kb > 0) line += "/M:" + std::to_string(fc.free_kb) + " ";
   line += "C:\\OUT\\" + dir + " " + program;
-  for (const std::string& arg : c.args) line += " " + arg;
-  return line + " >C:\\OUT\\" + dir + ".OUT\r\n";
+  if (c.typed_args)
+    line += " " + *c.typed_args;
+  else
+    for (const std::string& arg : c.args) line += " " + arg;
+  return line + "\r\n";
 }
 
 std::string batch_for(const std::vector<FreedosCase>& cases) {
