@@ -178,6 +178,32 @@ TEST(FreedosPakpeelLumpgrab, QuotesAndTemporaryFilesAsOnLinux) {
   EXPECT_EQ(beside.files.at("MAPS/E1M2.BSP"), map);
 }
 
+// A kernel that reports DOS 2.11 (CONFIG.SYS's VERSION=): each program
+// refuses to run, with its message on standard error and status 1, and
+// touches no file.
+TEST(FreedosAll, DosBeforeThreeRefused) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {1, 2, 3, 4, 5});
+  const std::vector<FreedosCase> cases{
+      texglean_case("texglean", files, true),
+      program_case("pakpeel", files, "pakpeel", {"-xe1m6.bsp", "PAK0.PAK"}),
+      program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(6)}),
+  };
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, "2.11");
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "This program needs MS-DOS 3.0 or later\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.bare_line_ends, 0);
+    Files left = files;
+    left["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(left, r.files), "");
+  }
+}
+
 // A name that DOS would cut to 8.3 is refused, as in DOSBox.
 TEST(FreedosLumpgrab, RefusesANameThatDosWouldCut) {
   NEEDS_FREEDOS();

@@ -110,16 +110,27 @@ void copy_out(const std::string& volume, const std::string& to) {
   host_tool({"mcopy", "-s", "-n", "-m", "-i", volume, "::/*", to});
 }
 
-// The line of TESTS.BAT that runs a case, with its paths on drive C:. The
-// redirection comes first: FreeCOM takes a `>` within a quote left open as
-// part of the argument.
-std::string run_line(std::size_t index, const FreedosCase& fc) {
+// A few bytes of machine code that power qemu off where ENDBOOT.EXE
+// cannot run: mov al,0; out 0F4h,al; int 20h.
+const char POWER_OFF[] = "\xB0\x00\xE6\xF4\xCD\x20";
+
+// The line of TESTS.BAT that runs a case, with its paths on drive C:,
+// through RUN.EXE or, for `direct`, on its own. The redirection comes
+// first: FreeCOM takes a `>` within a quote left open as part of the
+// argument.
+std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
   const DosCase& c = fc.dos;
   const std::string dir = case_dir(index);
   const std::string program =
       c.program == "texglean" ? std::string("C:\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
                               : "C:\\" + upper(c.program) + ".EXE";
-  std::string line = ">C:\\OUT\\" + dir + ".OUT C:\\RUN.EXE /K ";
+  std::string line = ">C:\\OUT\\" + dir + ".OUT ";
+  if (direct) {
+    line += program;
+    for (const std::string& arg : c.args) line += " " + arg;
+    return line + "\r\n";
+  }
+  line += "C:\\RUN.EXE /K ";
   if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
   if (c.environment_padding > 0)
     line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
@@ -132,7 +143,9 @@ std::string run_line(std::size_t index, const FreedosCase& fc) {
   return line + "\r\n";
 }
 
-std::string batch_for(const std::vector<FreedosCase>& cases) {
+// Under `direct` each case's standard error goes to the serial port, after
+// a line "ERR Cnnnn" and before a line "END Cnnnn".
+std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
   std::string batch = "@ECHO OFF\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const FreedosCase& fc = cases[i];
@@ -141,7 +154,8 @@ std::string batch_for(const std::vector<FreedosCase>& cases) {
     batch += "CD \\" + dir + "\r\n";
     if (fc.dos.comspec) batch += "SET COMSPEC=" + *fc.dos.comspec + "\r\n";
     if (fc.ctrl_c_after_ms >= 0) batch += "ECHO GO " + dir + " >AUX\r\n";
-    batch += run_line(i, fc);
+    if (direct) batch += "CTTY AUX\r\nECHO ERR " + dir + "\r\n";
+    batch += run_line(i, fc, direct);
     // FreeCOM opens a line's redirection before it tests the line's IF, so
     // the ladder sets a variable and one ECHO writes it.
     for (const char* statuses : STATUSES) {
@@ -151,10 +165,12 @@ std::string batch_for(const std::vector<FreedosCase>& cases) {
                " SET ST=" + level.substr(colon == std::string::npos ? 0 : colon + 1) + "\r\n";
     }
     batch += "ECHO %ST% >C:\\OUT\\" + dir + ".ST\r\nSET ST=\r\n";
+    if (direct) batch += "ECHO END " + dir + "\r\nCTTY CON\r\n";
     if (fc.dos.comspec) batch += std::string("SET COMSPEC=") + FREEDOS_COMSPEC + "\r\n";
     if (fc.ctrl_c_after_ms >= 0) batch += "ECHO END " + dir + " >AUX\r\n";
   }
-  return batch + "C:\r\nCD \\\r\nC:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n";
+  return batch + "C:\r\nCD \\\r\n" +
+         (direct ? "C:\\OFF.COM\r\n" : "C:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n");
 }
 
 // Sends one command to qemu's monitor at the socket `path`.
@@ -237,11 +253,21 @@ int status_in(const std::string& text) {
   return std::sscanf(text.c_str(), "%d%c", &status, &after) >= 1 ? status : -1;
 }
 
+// The text that the serial port got between "ERR Cnnnn" and "END Cnnnn".
+std::string error_in(const std::string& serial, const std::string& dir) {
+  const std::string from = "ERR " + dir + "\r\n";
+  const std::size_t start = serial.find(from);
+  const std::size_t end = serial.find("END " + dir + "\r\n");
+  if (start == std::string::npos || end == std::string::npos || end < start) return "";
+  return serial.substr(start + from.size(), end - start - from.size());
+}
+
 }  // namespace
 
 bool have_freedos() { return path_exists(FREEDOS_IMAGE); }
 
-std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases) {
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
+                                          const std::string& dos_version) {
   TempDir work;
   const std::string c_files = work / "c";
   const std::string b_files = work / "b";
@@ -258,7 +284,9 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
     if (fc.dos.unpacker_here) write_file(dir + "/LUMPGRAB.EXE", read_file(dos_program("lumpgrab")));
     any_protected = any_protected || fc.write_protected;
   }
-  write_file(c_files + "/TESTS.BAT", batch_for(cases));
+  const bool direct = !dos_version.empty();
+  write_file(c_files + "/TESTS.BAT", batch_for(cases, direct));
+  if (direct) write_file(c_files + "/OFF.COM", std::string(POWER_OFF, sizeof POWER_OFF - 1));
 
   // The boot floppy is a scratch copy whose AUTOEXEC.BAT runs the batch.
   const std::string floppy = work / "freedos.img";
@@ -266,6 +294,12 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
   write_file(work / "AUTOEXEC.BAT", std::string("@ECHO OFF\r\nSET PATH=") + FREEDOS_PATH +
                                         "\r\nC:\r\nCD \\\r\nCALL TESTS.BAT\r\n");
   host_tool({"mcopy", "-o", "-i", floppy, work / "AUTOEXEC.BAT", "::/AUTOEXEC.BAT"});
+  if (direct) {
+    host_tool({"mcopy", "-n", "-i", floppy, "::/CONFIG.SYS", work / "CONFIG.SYS"});
+    write_file(work / "CONFIG.SYS",
+               "VERSION=" + dos_version + "\r\n" + read_file(work / "CONFIG.SYS"));
+    host_tool({"mcopy", "-o", "-i", floppy, work / "CONFIG.SYS", "::/CONFIG.SYS"});
+  }
   const std::string disk = work / "c.img";
   make_hard_disk(disk, c_files);
   const std::string protected_disk = work / "b.img";
@@ -309,6 +343,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
   if (any_protected) copy_out(protected_disk, b_back);
   const std::string screen_file = c_back + "/OUT/SCREEN.TXT";
   const std::string screen = path_exists(screen_file) ? read_file(screen_file) : "";
+  const std::string serial = path_exists(work / "serial.log") ? read_file(work / "serial.log") : "";
 
   std::vector<FreedosResult> results;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -320,6 +355,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    if (direct) r.err = from_dos_text(error_in(serial, case_dir(i)), &r.bare_line_ends);
     r.files = files_left((cases[i].write_protected ? b_back : c_back) + "/" + case_dir(i),
                          cases[i].dos.unpacker_here);
     fr.screen = screen;

@@ -43,7 +43,13 @@ bool have_freedos();
 // results in order. Standard output goes through the shell's `>`, standard
 // error through RUN.EXE. A boot that does not end within the time limit
 // fails the test, and qemu is ended.
-std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases);
+// With `dos_version` ("MAJOR.MINOR") the kernel reports that version for
+// the whole boot (CONFIG.SYS's VERSION=). RUN.EXE needs DOS 3, so then each
+// case runs straight from the batch, its standard error captured from the
+// serial port (CTTY AUX), and only `files`, `program`, `args` and
+// `texglean_at` count; the screen is not saved.
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
+                                          const std::string& dos_version = "");
 
 // The same case run by the Linux program, as for DOSBox.
 DosResult run_on_linux(const FreedosCase& c);
