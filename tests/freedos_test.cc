@@ -23,11 +23,12 @@ using Files = std::map<std::string, std::string>;
 #define NEEDS_FREEDOS() \
   if (!fx::have_freedos()) GTEST_SKIP() << "no FreeDOS boot floppy"
 
-// When Ctrl-C is typed, after the batch says that the case starts: within
-// texglean's run of the large maps (about 6 s here under TCG), and within
-// the unpacker's copy of the large map (about 13 s).
-constexpr int CTRL_C_IN_TEXGLEAN_MS = 2000;
-constexpr int CTRL_C_IN_UNPACKER_MS = 4000;
+// When Ctrl-C is typed, after the program has started: within texglean's
+// run of the large maps (about 6 s here under TCG), and within the
+// unpacker's copy of the large map (about 13 s). Counted from the start,
+// they stay within the runs on a machine several times slower or faster.
+constexpr int CTRL_C_IN_TEXGLEAN_MS = 1000;
+constexpr int CTRL_C_IN_UNPACKER_MS = 1000;
 
 std::string real_map(const std::string& name) {
   return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
@@ -358,6 +359,7 @@ TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
   FreedosCase unpacker =
       texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
   unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
+  unpacker.ctrl_c_in = "lumpgrab";
   const std::vector<FreedosCase> cases{own, unpacker};
   const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
   ASSERT_EQ(dos.size(), cases.size());

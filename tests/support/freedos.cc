@@ -1,6 +1,7 @@
 #include "freedos.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -21,6 +22,8 @@ namespace {
 // A boot takes a second or two, a case a fraction of one under TCG; a hang
 // fails the test in this time, and qemu is killed.
 constexpr int BOOT_TIME_LIMIT_SECONDS = 180;
+// How long the monitor may take to answer.
+constexpr int MONITOR_WAIT_MS = 2000;
 
 // Drive C:: a hard disk of 64 cylinders of 16 heads and 63 sectors (31.5
 // MiB), one FAT16 partition from the second track to the last cylinder's
@@ -173,22 +176,72 @@ std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
          (direct ? "C:\\OFF.COM\r\n" : "C:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n");
 }
 
-// Sends one command to qemu's monitor at the socket `path`.
-bool monitor_command(const std::string& path, const std::string& command) {
+// Sends one command to qemu's monitor at the socket `path` and returns what
+// the monitor answered, up to its next prompt; empty when it cannot be
+// reached.
+std::string monitor(const std::string& path, const std::string& command) {
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return "";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  bool sent = false;
+  std::string said;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string line = command + "\n";
-    sent = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    // The monitor reads the line before the connection goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The monitor greets with a prompt, then prompts again after the answer.
+    const std::string prompt = "(qemu) ";
+    bool sent = false;
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[512];
+    while (poll(&ready, 1, MONITOR_WAIT_MS) == 1) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(got));
+      if (said.find(prompt) == std::string::npos) continue;
+      if (sent && said.rfind(prompt) > said.find(prompt)) break;
+      if (!sent) {
+        const std::string line = command + "\n";
+        if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        sent = true;
+      }
+    }
   }
   close(fd);
-  return sent;
+  return said;
+}
+
+// `count` (at most 8) bytes of the guest's memory at `address`, from the
+// monitor's line "ADDRESS: 0xNN 0xNN ..."; fewer when it cannot be read.
+std::string guest_bytes(const std::string& path, unsigned address, unsigned count) {
+  char command[48];
+  std::snprintf(command, sizeof command, "xp /%ubx 0x%x", count, address);
+  char label[32];
+  std::snprintf(label, sizeof label, "%016x: ", address);
+  const std::string said = monitor(path, command);
+  std::size_t at = said.find(label);
+  std::string bytes;
+  if (at == std::string::npos) return bytes;
+  const char* next = said.c_str() + at + std::strlen(label);
+  while (bytes.size() < count) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(next, &end, 16);
+    if (end == next) break;
+    bytes += static_cast<char>(value);
+    next = end;
+  }
+  return bytes;
+}
+
+// The name of the program whose Ctrl-C handler (INT 23h) DOS holds now:
+// the programs' code stands on their PSP, so the vector's segment is the
+// PSP's, and the memory block before it is named after the program.
+std::string ctrl_c_owner(const std::string& path) {
+  const std::string vector = guest_bytes(path, 0x23 * 4, 4);
+  if (vector.size() != 4) return "";
+  const unsigned segment = static_cast<unsigned char>(vector[2]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(vector[3])) << 8;
+  if (segment == 0) return "";
+  std::string name = guest_bytes(path, (segment - 1) * 16 + 8, 8);
+  return name.substr(0, name.find('\0'));
 }
 
 struct Boot {
@@ -197,10 +250,11 @@ struct Boot {
 };
 
 // Boots qemu with `argv` and, for each case that types Ctrl-C, types it
-// when the serial port has said that the case starts. Kills qemu at the
-// time limit.
+// once the serial port has said that the case starts and its program has
+// set its Ctrl-C handler, after the case's delay. Kills qemu at the time
+// limit.
 Boot boot(const std::vector<std::string>& argv, const std::string& serial,
-          const std::string& monitor, const std::string& log,
+          const std::string& monitor_path, const std::string& log,
           const std::vector<FreedosCase>& cases) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -217,6 +271,7 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
   const auto start = std::chrono::steady_clock::now();
   std::size_t next_key = 0;
   std::vector<std::size_t> typing;
+  bool started = false;  // the batch has said that the next typing case starts
   for (std::size_t i = 0; i < cases.size(); ++i)
     if (cases[i].ctrl_c_after_ms >= 0) typing.push_back(i);
   for (;;) {
@@ -231,13 +286,17 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
       waitpid(pid, &status, 0);
       break;
     }
-    if (next_key < typing.size() && path_exists(serial)) {
-      const std::string said = read_file(serial);
-      const std::size_t index = typing[next_key];
-      if (said.find("GO " + case_dir(index)) != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(cases[index].ctrl_c_after_ms));
-        EXPECT_TRUE(monitor_command(monitor, "sendkey ctrl-c")) << "qemu's monitor";
+    if (next_key < typing.size()) {
+      const FreedosCase& c = cases[typing[next_key]];
+      started = started ||
+                (path_exists(serial) &&
+                 read_file(serial).find("GO " + case_dir(typing[next_key])) != std::string::npos);
+      if (started &&
+          ctrl_c_owner(monitor_path) == upper(c.ctrl_c_in.empty() ? c.dos.program : c.ctrl_c_in)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.ctrl_c_after_ms));
+        EXPECT_NE(monitor(monitor_path, "sendkey ctrl-c"), "") << "qemu's monitor";
         ++next_key;
+        started = false;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -22,9 +22,12 @@ struct FreedosCase {
   // The case's directory is on drive B:, a floppy disk that qemu keeps
   // read-only, so that every write raises a real critical error.
   bool write_protected = false;
-  // Ctrl-C is typed on the keyboard this many milliseconds after the
-  // program starts (from qemu's monitor); -1: never.
+  // Ctrl-C is typed on the keyboard (from qemu's monitor) this many
+  // milliseconds after the program `ctrl_c_in` has started, as DOS's vector
+  // of INT 23h pointing at its handler shows: the case's own program, or
+  // where set the one it runs ("lumpgrab"); -1: never.
   int ctrl_c_after_ms = -1;
+  std::string ctrl_c_in = "";
 };
 
 struct FreedosResult {
