@@ -11,6 +11,7 @@
 #include "dosbox.h"
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
+#include "quoted_arguments.h"
 
 namespace {
 
@@ -69,35 +70,8 @@ TEST(DosRuntime, ClosedStandardHandles) {
 // a backslash before a quote makes it a plain one, and a pair of
 // backslashes there gives one backslash.
 TEST(DosRuntime, QuotedArguments) {
-  struct Typed {
-    std::string what;
-    std::string program;
-    std::string typed;
-    std::vector<std::string> args;
-  };
-  const std::vector<Typed> table{
-      {"a quoted pack", "pakpeel", "-lv \"PAK0.PAK\"", {"-lv", "PAK0.PAK"}},
-      {"a quoted option", "pakpeel", "\"-xe1m2.bsp\" PAK0.PAK", {"-xe1m2.bsp", "PAK0.PAK"}},
-      {"a quoted member", "lumpgrab", "PAK0.PAK -e \"maps/e1m2.bsp\"",
-       {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
-      {"quotes within an argument", "lumpgrab", "\"PAK0\".PAK -e maps/\"e1m3\".bsp",
-       {"PAK0.PAK", "-e", "maps/e1m3.bsp"}},
-      {"a quoted pack with a blank", "pakpeel", "-l \"MY PAK.PAK\"", {"-l", "MY PAK.PAK"}},
-      {"a quoted member with blanks", "lumpgrab", "PAK0.PAK -e \"maps/e1m2 .bsp\"",
-       {"PAK0.PAK", "-e", "maps/e1m2 .bsp"}},
-      {"an empty pair of quotes", "lumpgrab", "PAK0.PAK -e \"\"", {"PAK0.PAK", "-e", ""}},
-      {"an empty pair of quotes first", "pakpeel", "\"\" PAK0.PAK", {"", "PAK0.PAK"}},
-      {"an unbalanced quote at the end", "lumpgrab", "PAK0.PAK -e \"maps/e1m4.bsp",
-       {"PAK0.PAK", "-e", "maps/e1m4.bsp"}},
-      {"an unbalanced quote that takes the rest", "lumpgrab", "\"PAK0.PAK -e maps/e1m2.bsp",
-       {"PAK0.PAK -e maps/e1m2.bsp"}},
-      {"an escaped quote", "pakpeel", "-l \\\"PAK0.PAK\\\"", {"-l", "\"PAK0.PAK\""}},
-      {"a pair of backslashes before a quote", "pakpeel", "-l \"ID1\\\\\"",
-       {"-l", "ID1\\"}},
-      {"a backslash before no quote", "pakpeel", "-l ID1\\", {"-l", "ID1\\"}},
-  };
   std::vector<DosCase> cases;
-  for (const Typed& row : table) {
+  for (const fx::TypedArguments& row : fx::quoted_arguments()) {
     DosCase c{row.what, id1(0), row.program, row.args};
     c.typed_args = row.typed;
     cases.push_back(c);

@@ -12,6 +12,7 @@
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
 #include "freedos.h"
+#include "quoted_arguments.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ using Files = std::map<std::string, std::string>;
 #define NEEDS_FREEDOS() \
   if (!fx::have_freedos()) GTEST_SKIP() << "no FreeDOS boot floppy"
 
-// When Ctrl-C is typed, after the batch says that the case starts: within
-// texglean's run of the large maps (about 6 s here under TCG), and within
-// the unpacker's copy of the large map (about 13 s).
-constexpr int CTRL_C_IN_TEXGLEAN_MS = 2000;
-constexpr int CTRL_C_IN_UNPACKER_MS = 4000;
+// When Ctrl-C is typed, after the program has started: within texglean's
+// run of the large maps (about 6 s here under TCG), and within the
+// unpacker's copy of the large map (about 13 s). Counted from the start,
+// they stay within the runs on a machine several times slower or faster.
+constexpr int CTRL_C_IN_TEXGLEAN_MS = 1000;
+constexpr int CTRL_C_IN_UNPACKER_MS = 1000;
 
 std::string real_map(const std::string& name) {
   return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
@@ -141,6 +143,66 @@ TEST(FreedosPakpeelLumpgrab, AsOnLinux) {
       program_case("no such member", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(9)}),
   };
   fx::expect_as_on_linux(cases);
+}
+
+// Arguments typed with double quotes through FreeCOM reach the programs
+// as the Linux runs get them from their shell, and LUMPGRAB.EXE's
+// temporary is a new file on FreeDOS's kernel too: a member named as its
+// own temporary is written over its file, and files that hold the first
+// names of the temporary stay as they were.
+TEST(FreedosPakpeelLumpgrab, QuotesAndTemporaryFilesAsOnLinux) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {});
+  std::vector<FreedosCase> cases;
+  for (const fx::TypedArguments& row : fx::quoted_arguments()) {
+    FreedosCase c = program_case(row.what, files, row.program, row.args);
+    c.dos.typed_args = row.typed;
+    cases.push_back(c);
+  }
+  const std::string map = "a map from the pack", named = "a member named as a temporary";
+  const std::string pack = fx::make_pack({{"maps/e1m2.bsp", map}, {"maps/e1m9.$$$", named}});
+  cases.push_back(program_case("a member named as its own temporary",
+                               {{"PAK0.PAK", pack}, {"MAPS/E1M9.$$$", "mine"}}, "lumpgrab",
+                               {"PAK0.PAK", "-e", "maps/e1m9.$$$"}));
+  cases.push_back(
+      program_case("files that hold its first names",
+                   {{"PAK0.PAK", pack}, {"MAPS/E1M2.$$$", "mine"}, {"MAPS/E1M2.$01", "mine too"}},
+                   "lumpgrab", {"PAK0.PAK", "-e", "maps/e1m2.bsp"}));
+  const std::vector<fx::FreedosResult> dos = fx::expect_as_on_linux(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  const fx::DosResult& replaced = dos[dos.size() - 2].result;
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.files.at("MAPS/E1M9.$$$"), named);
+  const fx::DosResult& beside = dos.back().result;
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.$$$"), "mine");
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.$01"), "mine too");
+  EXPECT_EQ(beside.files.at("MAPS/E1M2.BSP"), map);
+}
+
+// A kernel that reports DOS 2.11 (CONFIG.SYS's VERSION=): each program
+// refuses to run, with its message on standard error and status 1, and
+// touches no file.
+TEST(FreedosAll, DosBeforeThreeRefused) {
+  NEEDS_FREEDOS();
+  const Files files = id1(sample_episode(), {1, 2, 3, 4, 5});
+  const std::vector<FreedosCase> cases{
+      texglean_case("texglean", files, true),
+      program_case("pakpeel", files, "pakpeel", {"-xe1m6.bsp", "PAK0.PAK"}),
+      program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(6)}),
+  };
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, "2.11");
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].dos.what);
+    const fx::DosResult& r = dos[i].result;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "This program needs MS-DOS 3.0 or later\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.bare_line_ends, 0);
+    Files left = files;
+    left["MAPS"] = "<dir>";
+    EXPECT_EQ(fx::compare(left, r.files), "");
+  }
 }
 
 // A name that DOS would cut to 8.3 is refused, as in DOSBox.
@@ -297,6 +359,7 @@ TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
   FreedosCase unpacker =
       texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
   unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
+  unpacker.ctrl_c_in = "lumpgrab";
   const std::vector<FreedosCase> cases{own, unpacker};
   const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
   ASSERT_EQ(dos.size(), cases.size());

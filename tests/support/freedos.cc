@@ -1,6 +1,7 @@
 #include "freedos.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -21,6 +22,8 @@ namespace {
 // A boot takes a second or two, a case a fraction of one under TCG; a hang
 // fails the test in this time, and qemu is killed.
 constexpr int BOOT_TIME_LIMIT_SECONDS = 180;
+// How long the monitor may take to answer.
+constexpr int MONITOR_WAIT_MS = 2000;
 
 // Drive C:: a hard disk of 64 cylinders of 16 heads and 63 sectors (31.5
 // MiB), one FAT16 partition from the second track to the last cylinder's
@@ -110,24 +113,42 @@ void copy_out(const std::string& volume, const std::string& to) {
   host_tool({"mcopy", "-s", "-n", "-m", "-i", volume, "::/*", to});
 }
 
-// The line of TESTS.BAT that runs a case, with its paths on drive C:.
-std::string run_line(std::size_t index, const FreedosCase& fc) {
+// A few bytes of machine code that power qemu off where ENDBOOT.EXE
+// cannot run: mov al,0; out 0F4h,al; int 20h.
+const char POWER_OFF[] = "\xB0\x00\xE6\xF4\xCD\x20";
+
+// The line of TESTS.BAT that runs a case, with its paths on drive C:,
+// through RUN.EXE or, for `direct`, on its own. The redirection comes
+// first: FreeCOM takes a `>` within a quote left open as part of the
+// argument.
+std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
   const DosCase& c = fc.dos;
   const std::string dir = case_dir(index);
   const std::string program =
       c.program == "texglean" ? std::string("C:\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
                               : "C:\\" + upper(c.program) + ".EXE";
-  std::string line = "C:\\RUN.EXE /K ";
+  std::string line = ">C:\\OUT\\" + dir + ".OUT ";
+  if (direct) {
+    line += program;
+    for (const std::string& arg : c.args) line += " " + arg;
+    return line + "\r\n";
+  }
+  line += "C:\\RUN.EXE /K ";
   if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
   if (c.environment_padding > 0)
     line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
   if (fc.free_kb > 0) line += "/M:" + std::to_string(fc.free_kb) + " ";
   line += "C:\\OUT\\" + dir + " " + program;
-  for (const std::string& arg : c.args) line += " " + arg;
-  return line + " >C:\\OUT\\" + dir + ".OUT\r\n";
+  if (c.typed_args)
+    line += " " + *c.typed_args;
+  else
+    for (const std::string& arg : c.args) line += " " + arg;
+  return line + "\r\n";
 }
 
-std::string batch_for(const std::vector<FreedosCase>& cases) {
+// Under `direct` each case's standard error goes to the serial port, after
+// a line "ERR Cnnnn" and before a line "END Cnnnn".
+std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
   std::string batch = "@ECHO OFF\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const FreedosCase& fc = cases[i];
@@ -136,7 +157,8 @@ std::string batch_for(const std::vector<FreedosCase>& cases) {
     batch += "CD \\" + dir + "\r\n";
     if (fc.dos.comspec) batch += "SET COMSPEC=" + *fc.dos.comspec + "\r\n";
     if (fc.ctrl_c_after_ms >= 0) batch += "ECHO GO " + dir + " >AUX\r\n";
-    batch += run_line(i, fc);
+    if (direct) batch += "CTTY AUX\r\nECHO ERR " + dir + "\r\n";
+    batch += run_line(i, fc, direct);
     // FreeCOM opens a line's redirection before it tests the line's IF, so
     // the ladder sets a variable and one ECHO writes it.
     for (const char* statuses : STATUSES) {
@@ -146,28 +168,80 @@ std::string batch_for(const std::vector<FreedosCase>& cases) {
                " SET ST=" + level.substr(colon == std::string::npos ? 0 : colon + 1) + "\r\n";
     }
     batch += "ECHO %ST% >C:\\OUT\\" + dir + ".ST\r\nSET ST=\r\n";
+    if (direct) batch += "ECHO END " + dir + "\r\nCTTY CON\r\n";
     if (fc.dos.comspec) batch += std::string("SET COMSPEC=") + FREEDOS_COMSPEC + "\r\n";
     if (fc.ctrl_c_after_ms >= 0) batch += "ECHO END " + dir + " >AUX\r\n";
   }
-  return batch + "C:\r\nCD \\\r\nC:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n";
+  return batch + "C:\r\nCD \\\r\n" +
+         (direct ? "C:\\OFF.COM\r\n" : "C:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n");
 }
 
-// Sends one command to qemu's monitor at the socket `path`.
-bool monitor_command(const std::string& path, const std::string& command) {
+// Sends one command to qemu's monitor at the socket `path` and returns what
+// the monitor answered, up to its next prompt; empty when it cannot be
+// reached.
+std::string monitor(const std::string& path, const std::string& command) {
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return "";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  bool sent = false;
+  std::string said;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string line = command + "\n";
-    sent = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    // The monitor reads the line before the connection goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The monitor greets with a prompt, then prompts again after the answer.
+    const std::string prompt = "(qemu) ";
+    bool sent = false;
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[512];
+    while (poll(&ready, 1, MONITOR_WAIT_MS) == 1) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(got));
+      if (said.find(prompt) == std::string::npos) continue;
+      if (sent && said.rfind(prompt) > said.find(prompt)) break;
+      if (!sent) {
+        const std::string line = command + "\n";
+        if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        sent = true;
+      }
+    }
   }
   close(fd);
-  return sent;
+  return said;
+}
+
+// `count` (at most 8) bytes of the guest's memory at `address`, from the
+// monitor's line "ADDRESS: 0xNN 0xNN ..."; fewer when it cannot be read.
+std::string guest_bytes(const std::string& path, unsigned address, unsigned count) {
+  char command[48];
+  std::snprintf(command, sizeof command, "xp /%ubx 0x%x", count, address);
+  char label[32];
+  std::snprintf(label, sizeof label, "%016x: ", address);
+  const std::string said = monitor(path, command);
+  std::size_t at = said.find(label);
+  std::string bytes;
+  if (at == std::string::npos) return bytes;
+  const char* next = said.c_str() + at + std::strlen(label);
+  while (bytes.size() < count) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(next, &end, 16);
+    if (end == next) break;
+    bytes += static_cast<char>(value);
+    next = end;
+  }
+  return bytes;
+}
+
+// The name of the program whose Ctrl-C handler (INT 23h) DOS holds now:
+// the programs' code stands on their PSP, so the vector's segment is the
+// PSP's, and the memory block before it is named after the program.
+std::string ctrl_c_owner(const std::string& path) {
+  const std::string vector = guest_bytes(path, 0x23 * 4, 4);
+  if (vector.size() != 4) return "";
+  const unsigned segment = static_cast<unsigned char>(vector[2]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(vector[3])) << 8;
+  if (segment == 0) return "";
+  std::string name = guest_bytes(path, (segment - 1) * 16 + 8, 8);
+  return name.substr(0, name.find('\0'));
 }
 
 struct Boot {
@@ -176,10 +250,11 @@ struct Boot {
 };
 
 // Boots qemu with `argv` and, for each case that types Ctrl-C, types it
-// when the serial port has said that the case starts. Kills qemu at the
-// time limit.
+// once the serial port has said that the case starts and its program has
+// set its Ctrl-C handler, after the case's delay. Kills qemu at the time
+// limit.
 Boot boot(const std::vector<std::string>& argv, const std::string& serial,
-          const std::string& monitor, const std::string& log,
+          const std::string& monitor_path, const std::string& log,
           const std::vector<FreedosCase>& cases) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -196,6 +271,7 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
   const auto start = std::chrono::steady_clock::now();
   std::size_t next_key = 0;
   std::vector<std::size_t> typing;
+  bool started = false;  // the batch has said that the next typing case starts
   for (std::size_t i = 0; i < cases.size(); ++i)
     if (cases[i].ctrl_c_after_ms >= 0) typing.push_back(i);
   for (;;) {
@@ -210,13 +286,17 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
       waitpid(pid, &status, 0);
       break;
     }
-    if (next_key < typing.size() && path_exists(serial)) {
-      const std::string said = read_file(serial);
-      const std::size_t index = typing[next_key];
-      if (said.find("GO " + case_dir(index)) != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(cases[index].ctrl_c_after_ms));
-        EXPECT_TRUE(monitor_command(monitor, "sendkey ctrl-c")) << "qemu's monitor";
+    if (next_key < typing.size()) {
+      const FreedosCase& c = cases[typing[next_key]];
+      started = started ||
+                (path_exists(serial) &&
+                 read_file(serial).find("GO " + case_dir(typing[next_key])) != std::string::npos);
+      if (started &&
+          ctrl_c_owner(monitor_path) == upper(c.ctrl_c_in.empty() ? c.dos.program : c.ctrl_c_in)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.ctrl_c_after_ms));
+        EXPECT_NE(monitor(monitor_path, "sendkey ctrl-c"), "") << "qemu's monitor";
         ++next_key;
+        started = false;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -232,11 +312,21 @@ int status_in(const std::string& text) {
   return std::sscanf(text.c_str(), "%d%c", &status, &after) >= 1 ? status : -1;
 }
 
+// The text that the serial port got between "ERR Cnnnn" and "END Cnnnn".
+std::string error_in(const std::string& serial, const std::string& dir) {
+  const std::string from = "ERR " + dir + "\r\n";
+  const std::size_t start = serial.find(from);
+  const std::size_t end = serial.find("END " + dir + "\r\n");
+  if (start == std::string::npos || end == std::string::npos || end < start) return "";
+  return serial.substr(start + from.size(), end - start - from.size());
+}
+
 }  // namespace
 
 bool have_freedos() { return path_exists(FREEDOS_IMAGE); }
 
-std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases) {
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
+                                          const std::string& dos_version) {
   TempDir work;
   const std::string c_files = work / "c";
   const std::string b_files = work / "b";
@@ -253,7 +343,9 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
     if (fc.dos.unpacker_here) write_file(dir + "/LUMPGRAB.EXE", read_file(dos_program("lumpgrab")));
     any_protected = any_protected || fc.write_protected;
   }
-  write_file(c_files + "/TESTS.BAT", batch_for(cases));
+  const bool direct = !dos_version.empty();
+  write_file(c_files + "/TESTS.BAT", batch_for(cases, direct));
+  if (direct) write_file(c_files + "/OFF.COM", std::string(POWER_OFF, sizeof POWER_OFF - 1));
 
   // The boot floppy is a scratch copy whose AUTOEXEC.BAT runs the batch.
   const std::string floppy = work / "freedos.img";
@@ -261,6 +353,12 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
   write_file(work / "AUTOEXEC.BAT", std::string("@ECHO OFF\r\nSET PATH=") + FREEDOS_PATH +
                                         "\r\nC:\r\nCD \\\r\nCALL TESTS.BAT\r\n");
   host_tool({"mcopy", "-o", "-i", floppy, work / "AUTOEXEC.BAT", "::/AUTOEXEC.BAT"});
+  if (direct) {
+    host_tool({"mcopy", "-n", "-i", floppy, "::/CONFIG.SYS", work / "CONFIG.SYS"});
+    write_file(work / "CONFIG.SYS",
+               "VERSION=" + dos_version + "\r\n" + read_file(work / "CONFIG.SYS"));
+    host_tool({"mcopy", "-o", "-i", floppy, work / "CONFIG.SYS", "::/CONFIG.SYS"});
+  }
   const std::string disk = work / "c.img";
   make_hard_disk(disk, c_files);
   const std::string protected_disk = work / "b.img";
@@ -304,6 +402,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
   if (any_protected) copy_out(protected_disk, b_back);
   const std::string screen_file = c_back + "/OUT/SCREEN.TXT";
   const std::string screen = path_exists(screen_file) ? read_file(screen_file) : "";
+  const std::string serial = path_exists(work / "serial.log") ? read_file(work / "serial.log") : "";
 
   std::vector<FreedosResult> results;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -315,6 +414,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases)
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
+    if (direct) r.err = from_dos_text(error_in(serial, case_dir(i)), &r.bare_line_ends);
     r.files = files_left((cases[i].write_protected ? b_back : c_back) + "/" + case_dir(i),
                          cases[i].dos.unpacker_here);
     fr.screen = screen;

@@ -22,9 +22,12 @@ struct FreedosCase {
   // The case's directory is on drive B:, a floppy disk that qemu keeps
   // read-only, so that every write raises a real critical error.
   bool write_protected = false;
-  // Ctrl-C is typed on the keyboard this many milliseconds after the
-  // program starts (from qemu's monitor); -1: never.
+  // Ctrl-C is typed on the keyboard (from qemu's monitor) this many
+  // milliseconds after the program `ctrl_c_in` has started, as DOS's vector
+  // of INT 23h pointing at its handler shows: the case's own program, or
+  // where set the one it runs ("lumpgrab"); -1: never.
   int ctrl_c_after_ms = -1;
+  std::string ctrl_c_in = "";
 };
 
 struct FreedosResult {
@@ -43,7 +46,13 @@ bool have_freedos();
 // results in order. Standard output goes through the shell's `>`, standard
 // error through RUN.EXE. A boot that does not end within the time limit
 // fails the test, and qemu is ended.
-std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases);
+// With `dos_version` ("MAJOR.MINOR") the kernel reports that version for
+// the whole boot (CONFIG.SYS's VERSION=). RUN.EXE needs DOS 3, so then each
+// case runs straight from the batch, its standard error captured from the
+// serial port (CTTY AUX), and only `files`, `program`, `args` and
+// `texglean_at` count; the screen is not saved.
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
+                                          const std::string& dos_version = "");
 
 // The same case run by the Linux program, as for DOSBox.
 DosResult run_on_linux(const FreedosCase& c);
