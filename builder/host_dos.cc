@@ -1,6 +1,9 @@
 // The builder's host layer on MS-DOS. DOS itself ignores letter case and
 // takes '/' between directory levels, so names are tested and opened as
 // they are given.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,30 +118,16 @@ constexpr std::uint32_t INTERPRETER_RESERVE = 2048;
 // such as FreeCOM reads in as its messages; for a .COM its file. 0 when the
 // file cannot be read.
 std::uint32_t memory_to_run(const std::string& path) {
-  dos::Registers registers;
-  registers.ax = 0x3D00;
-  registers.dx = dos::offset_of(path.c_str());
-  if (!dos::int21(&registers)) return 0;
-  const std::uint16_t handle = registers.ax;
+  const int handle = open(path.c_str(), O_RDONLY);
+  if (handle < 0) return 0;
   unsigned char header[12];
-  registers = {};
-  registers.ax = 0x3F00;
-  registers.bx = handle;
-  registers.cx = sizeof header;
-  registers.dx = dos::offset_of(header);
-  const std::size_t got = dos::int21(&registers) ? registers.ax : 0;
-  registers = {};
-  registers.ax = 0x4202;
-  registers.bx = handle;
-  const bool sized = dos::int21(&registers);
-  const std::uint32_t file_size = std::uint32_t{registers.dx} << 16 | registers.ax;
-  registers = {};
-  registers.ax = 0x3E00;
-  registers.bx = handle;
-  dos::int21(&registers);
-  if (!sized) return 0;
-  const bool exe = got == sizeof header && ((header[0] == 'M' && header[1] == 'Z') ||
-                                            (header[0] == 'Z' && header[1] == 'M'));
+  const bool header_read = read(handle, header, sizeof header) == static_cast<int>(sizeof header);
+  const long end = lseek(handle, 0, SEEK_END);
+  close(handle);
+  if (end < 0) return 0;
+  const auto file_size = static_cast<std::uint32_t>(end);
+  const bool exe = header_read && ((header[0] == 'M' && header[1] == 'Z') ||
+                                   (header[0] == 'Z' && header[1] == 'M'));
   if (!exe) return file_size + PSP_SIZE;
   const auto field = [&header](int at) {
     return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8;
