@@ -43,7 +43,8 @@ void print_texture_line(const MipTexHeader& header) {
   const std::size_t name_length = std::strlen(header.name);
   std::memcpy(line + length, header.name, name_length);
   if (stdout_is_terminal)
-    for (std::size_t i = 0; i < name_length; ++i) line[length + i] = platform::printable(line[length + i]);
+    for (std::size_t i = 0; i < name_length; ++i)
+      line[length + i] = platform::printable(line[length + i]);
   length += name_length;
   line[length++] = ' ';
   line[length++] = '(';
