@@ -252,14 +252,11 @@ void set_version(const std::string& major_minor) {
 // Takes as much of the largest free block of DOS memory as leaves `kb`
 // kilobytes of it free; the block's segment, or 0 when nothing was taken.
 std::uint16_t hold_memory(std::uint16_t kb) {
-  dos::Registers registers;
-  registers.ax = 0x4800;
-  registers.bx = 0xFFFF;
-  dos::int21(&registers);
-  const std::uint32_t largest = registers.bx;
+  const std::uint32_t largest = dos::largest_free_block() / 16;
   const std::uint32_t keep = std::uint32_t{kb} * 64;
   // The block taken has its own 16-byte header in front.
   if (largest <= keep + 1) return 0;
+  dos::Registers registers;
   registers.ax = 0x4800;
   registers.bx = static_cast<std::uint16_t>(largest - keep - 1);
   return dos::int21(&registers) ? registers.ax : 0;
