@@ -25,11 +25,6 @@ const char DOSBOX_CONFIG[] =
     "[speaker]\npcspeaker=false\ntandy=off\n"
     "[dos]\nxms=true\nems=false\numb=true\n";
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
-}
-
 std::map<std::string, std::string> upper_keys(const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> out;
   for (const auto& [path, contents] : files) out[upper(path)] = contents;
@@ -96,6 +91,16 @@ constexpr char DOSBOX_COMSPEC[] = "Z:\\COMMAND.COM";
 constexpr char DOSBOX_PATH[] = "Z:\\";
 
 }  // namespace
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+std::string program_path(const DosCase& c, const std::string& drive) {
+  return c.program == "texglean" ? drive + "\\" + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
+                                 : drive + "\\" + upper(c.program) + ".EXE";
+}
 
 std::string dos_program(const std::string& program) {
   if (program == "texglean") return DOS_TEXGLEAN_PATH;
@@ -168,10 +173,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     if (c.unpacker_here) copy_program(dos_program("lumpgrab"), drive / (dir + "/LUMPGRAB.EXE"));
     // On a floppy the run's paths name drive C:.
     const std::string on_c = c.on_floppy ? "C:" : "";
-    const std::string program =
-        c.program == "texglean"
-            ? on_c + "\\" + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
-            : on_c + "\\" + upper(c.program) + ".EXE";
+    const std::string program = program_path(c, on_c);
     std::string line = on_c + "\\RUN.EXE ";
     if (c.unwritable_output) line += "/R ";
     if (c.console_output) line += "/C ";

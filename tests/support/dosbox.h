@@ -96,6 +96,11 @@ std::string from_dos_text(const std::string& text, int* bare);
 std::map<std::string, std::string> files_left(const std::string& dir, bool unpacker_here);
 // Where TEXGLEAN.EXE stands on drive C: for a placement ("TG").
 const char* texglean_dir(TexgleanAt at);
+// The path of the program that case `c` runs, after the drive `drive` ("C:"
+// or "" for the current one): C:\TG\TEXGLEAN.EXE or \PAKPEEL.EXE.
+std::string program_path(const DosCase& c, const std::string& drive);
+// `text` with its ASCII letters in upper case, as DOS shows names.
+std::string upper(std::string text);
 // Puts into the host directory `drive` RUN.EXE, the programs and
 // TEXGLEAN.EXE in each of its places.
 void put_programs(const std::string& drive);

@@ -44,11 +44,6 @@ constexpr char FREEDOS_PATH[] = "A:\\FDOS;A:\\";
 const char* const STATUSES[] = {"0", "1", "2", "3",  "4",     "5",  "6",
                                 "7", "8", "9", "10", "11:-1", "255"};
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
-}
-
 // Runs a tool of the host (mkfs.fat, mcopy) and fails the test when it does.
 void host_tool(const std::vector<std::string>& argv) {
   const RunResult result = run(".", argv, {{"MTOOLS_SKIP_CHECK", "1"}});
@@ -124,9 +119,7 @@ const char POWER_OFF[] = "\xB0\x00\xE6\xF4\xCD\x20";
 std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
   const DosCase& c = fc.dos;
   const std::string dir = case_dir(index);
-  const std::string program =
-      c.program == "texglean" ? std::string("C:\\") + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
-                              : "C:\\" + upper(c.program) + ".EXE";
+  const std::string program = program_path(c, "C:");
   std::string line = ">C:\\OUT\\" + dir + ".OUT ";
   if (direct) {
     line += program;
