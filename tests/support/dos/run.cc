@@ -44,6 +44,7 @@
 #include <string>
 
 #include "dos.h"
+#include "screen.h"
 
 // The hook's settings and state, addressed through CS from the hook, which
 // runs in whatever process makes the call.
@@ -195,12 +196,6 @@ void force_duplicate(int from, int onto) {
   dos::int21(&registers);
 }
 
-// The text screen of the colour adapter: 25 rows of 80 cells, each a
-// character and its attribute.
-constexpr std::uint16_t SCREEN_SEGMENT = 0xB800;
-constexpr int SCREEN_ROWS = 25;
-constexpr int SCREEN_COLUMNS = 80;
-
 // Sets text mode 3 again, which clears the screen (INT 10h 00h).
 void clear_screen() {
   std::uint16_t ax = 0x0003;
@@ -208,15 +203,9 @@ void clear_screen() {
 }
 
 std::string screen_text() {
-  static char cells[SCREEN_ROWS * SCREEN_COLUMNS * 2];
-  dos::copy_from_far(cells, SCREEN_SEGMENT, 0, sizeof cells);
   std::string text;
   std::string pending;
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    std::string line;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column)
-      line += cells[2 * (row * SCREEN_COLUMNS + column)];
-    line.erase(line.find_last_not_of(' ') + 1);
+  for (const std::string& line : screen_rows()) {
     pending += line + "\r\n";
     if (!line.empty()) {
       text += pending;
