@@ -70,15 +70,13 @@ bool is_program(const std::string& path) {
 // critical error did not run the unpacker to its end, and the user asked to
 // stop: texglean stops as on its own Ctrl-C. So it does when Ctrl-C or
 // Ctrl-Break was typed while the interpreter ran, whichever program's
-// handler took it: neither a COMMAND.COM /c nor the unpacker's own handler
-// passes it on.
+// handler took it (neither a COMMAND.COM /c nor the unpacker's own handler
+// passes it on): the runtime's keyboard watch saw it.
 bool run_interpreter(const std::string& interpreter, const std::string& command_line) {
   dos::Termination how = dos::Termination::NORMAL;
-  bool break_typed = false;
-  if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how,
-                       &break_typed) < 0)
+  if (dos::run_program(interpreter.c_str(), (" /c " + command_line).c_str(), 0, &how) < 0)
     return false;
-  if (break_typed || how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
+  if (how == dos::Termination::CTRL_C || how == dos::Termination::CRITICAL_ERROR)
     dos::end_interrupted();
   return true;
 }

@@ -68,13 +68,10 @@ enum class Termination { NORMAL = 0, CTRL_C = 1, CRITICAL_ERROR = 2, RESIDENT = 
 // (at most 126 bytes) and waits for it, with the environment block at the
 // segment `environment` (0: a copy of this program's). Returns its exit
 // code, or -1 when it could not be started; `how`, when given, tells how
-// it ended. With `break_typed` the keyboard is watched while it runs (INT
-// 09h and INT 1Bh, chained to the handlers before): it tells whether
-// Ctrl-C or Ctrl-Break was typed meanwhile, whichever program then took it.
-// A Ctrl-C so typed that no program read stays in the keyboard's buffer
-// no longer.
+// it ended. A key that the keyboard watch saw meanwhile (see on_interrupt)
+// ends this program's run once it returns, whichever program took the key.
 int run_program(const char* path, const char* tail, std::uint16_t environment = 0,
-                Termination* how = nullptr, bool* break_typed = nullptr);
+                Termination* how = nullptr);
 
 // The size in bytes of the largest block of DOS memory free (INT 21h 48h).
 std::uint32_t largest_free_block();
@@ -89,6 +86,12 @@ std::uint32_t environment_size();
 // On Ctrl-C (INT 23h) it calls `cleanup` and ends the program with
 // `status`: without the C library's flushing, which the interrupted call
 // may be in the middle of. Without a registration Ctrl-C ends it with 1.
+// The registration also sets the keyboard watch (INT 09h and INT 1Bh,
+// chained behind the handlers before) for the rest of the run: Ctrl-C or
+// Ctrl-Break typed while this program or one that it runs is at work ends
+// the run so at this program's next DOS call, whatever the BREAK setting
+// and wherever standard output goes, or as it ends. A run so ended leaves
+// no Ctrl-C in the BIOS's buffer nor in DOS's console input.
 void on_interrupt(void (*cleanup)(), int status);
 
 // Runs the registered cleanup and ends the program with the status of
@@ -102,6 +105,11 @@ void on_interrupt(void (*cleanup)(), int status);
 // ends with status 1.
 void on_out_of_memory(void (*report)());
 [[noreturn]] void out_of_memory();
+
+// The end of every run (_exit): a key that the watch saw and no DOS call met
+// ends the run as interrupted; the keyboard's vectors go back to the
+// handlers before, and what an interrupted run's key left is dropped.
+void end_run();
 
 // Start-up: fills the stack's room with a pattern, which _exit checks: a
 // stack that came near the heap ends the program with "Stack overflow" on

@@ -1,6 +1,7 @@
-// How a run ends early: Ctrl-C (INT 23h), critical errors (INT 24h) and
-// memory that runs out. DOS restores both vectors from the PSP when the
-// program ends.
+// How a run ends early: Ctrl-C (INT 23h), Ctrl-C or Ctrl-Break typed on
+// the keyboard (INT 09h, INT 1Bh), critical errors (INT 24h) and memory
+// that runs out. DOS restores INT 23h and INT 24h from the PSP when the
+// program ends; the keyboard's vectors the runtime restores itself.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,10 +12,14 @@ extern "C" {
 [[noreturn]] void dos_ctrl_c();
 void dos_ctrl_c_entry();
 void dos_critical_error_entry();
+void dos_keyboard_entry();
+void dos_break_entry();
 }
 
 // INT 24h: Fail (AL = 3), so that the DOS call returns an error. DOS
-// converts Fail into Abort where the call does not allow it.
+// converts Fail into Abort where the call does not allow it (AH bit 3
+// clear), and then ends the process without the runtime's _exit: the
+// keyboard's vectors go back to the handlers before first.
 //
 // INT 23h: DOS calls it on the stack of the process that made the INT 21h
 // call that found the Ctrl-C. A program run from this one inherits the
@@ -24,14 +29,42 @@ void dos_critical_error_entry();
 // run is ending so (dos_ending_interrupted), a Ctrl-C that a DOS call of the
 // cleanup finds returns at once, and DOS goes on with that call: the
 // cleanup runs once, never nested deeper on the stack.
+//
+// The keyboard watch, for a program that registered its cleanup: INT 09h
+// passes the key to the handler before first, which leaves the scan code
+// in port 60h to the BIOS alone, and then looks at what the BIOS made of
+// it: a Ctrl-C character put at the end of its buffer (0040:001C points
+// past it), or its Ctrl-Break flag (bit 7 of 0040:0071) newly set. INT 1Bh,
+// which the BIOS raises on Ctrl-Break, notes the key too and goes on to the
+// handler before. Either sets dos_break_typed, whatever DOS's BREAK setting
+// and wherever standard output goes, and for whichever program runs.
 extern "C" {
 std::uint32_t dos_previous_ctrl_c = 0;
 std::uint8_t dos_ending_interrupted = 0;
+std::uint8_t dos_break_typed = 0;
+std::uint8_t dos_keyboard_watched = 0;
+std::uint32_t dos_previous_keyboard = 0;
+std::uint32_t dos_previous_break = 0;
 }
 asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     ".globl dos_critical_error_entry\n"
     "dos_critical_error_entry:\n"
-    "\tmovb $3, %al\n"
+    "\ttestb $0x08, %ah\n"
+    "\tjnz 1f\n"
+    "\tcmpb $0, %cs:dos_keyboard_watched\n"
+    "\tje 1f\n"
+    "\tpushl %eax\n"
+    "\tpushw %ds\n"
+    "\txorw %ax, %ax\n"
+    "\tmovw %ax, %ds\n"
+    "\tmovl %cs:dos_previous_keyboard, %eax\n"
+    "\tmovl %eax, 0x24\n"
+    "\tmovl %cs:dos_previous_break, %eax\n"
+    "\tmovl %eax, 0x6C\n"
+    "\tmovb $0, %cs:dos_keyboard_watched\n"
+    "\tpopw %ds\n"
+    "\tpopl %eax\n"
+    "1:\tmovb $3, %al\n"
     "\tiretw\n"
     ".globl dos_ctrl_c_entry\n"
     "dos_ctrl_c_entry:\n"
@@ -55,6 +88,34 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\tmovzwl %sp, %esp\n"
     "\tcld\n"
     "\tcalll dos_ctrl_c\n"
+    ".globl dos_keyboard_entry\n"
+    "dos_keyboard_entry:\n"
+    "\tpushw %ax\n"
+    "\tpushw %bx\n"
+    "\tpushw %ds\n"
+    "\tmovw $0x40, %ax\n"
+    "\tmovw %ax, %ds\n"
+    "\tmovw 0x1C, %bx\n"
+    "\tmovb 0x71, %ah\n"
+    "\tpushfw\n"
+    "\tlcallw *%cs:dos_previous_keyboard\n"
+    "\tnotb %ah\n"
+    "\ttestb 0x71, %ah\n"
+    "\tjns 1f\n"
+    "\tmovb $1, %cs:dos_break_typed\n"
+    "1:\tcmpw 0x1C, %bx\n"
+    "\tje 2f\n"
+    "\tcmpb $3, (%bx)\n"
+    "\tjne 2f\n"
+    "\tmovb $1, %cs:dos_break_typed\n"
+    "2:\tpopw %ds\n"
+    "\tpopw %bx\n"
+    "\tpopw %ax\n"
+    "\tiretw\n"
+    ".globl dos_break_entry\n"
+    "dos_break_entry:\n"
+    "\tmovb $1, %cs:dos_break_typed\n"
+    "\tljmpw *%cs:dos_previous_break\n"
     ".popsection\n");
 
 namespace {
@@ -67,6 +128,57 @@ void set_vector(std::uint8_t number, void (*handler)()) {
   dos::Registers registers;
   registers.ax = static_cast<std::uint16_t>(0x2500 | number);
   registers.dx = dos::offset_of(reinterpret_cast<const void*>(handler));
+  dos::int21(&registers);
+}
+
+constexpr std::uint16_t KEYBOARD_VECTOR = 0x09 * 4;
+constexpr std::uint16_t BREAK_VECTOR = 0x1B * 4;
+
+// Points the interrupt vector at `vector` (its offset in the table) at
+// `handler` in this program's segment, keeping the one before in
+// `previous`. The caller keeps interrupts off around it.
+void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
+  const std::uint32_t entry = static_cast<std::uint32_t>(dos::segment()) << 16 |
+                              dos::offset_of(reinterpret_cast<const void*>(handler));
+  dos::copy_from_far(previous, 0, vector, sizeof *previous);
+  dos::copy_to_far(0, vector, &entry, sizeof entry);
+}
+
+void watch_keyboard() {
+  if (dos_keyboard_watched) return;
+  asm volatile("cli" ::: "memory");
+  hook(KEYBOARD_VECTOR, dos_keyboard_entry, &dos_previous_keyboard);
+  hook(BREAK_VECTOR, dos_break_entry, &dos_previous_break);
+  dos_keyboard_watched = 1;
+  asm volatile("sti" ::: "memory");
+}
+
+void unwatch_keyboard() {
+  asm volatile("cli" ::: "memory");
+  if (dos_keyboard_watched) {
+    dos::copy_to_far(0, BREAK_VECTOR, &dos_previous_break, sizeof dos_previous_break);
+    dos::copy_to_far(0, KEYBOARD_VECTOR, &dos_previous_keyboard, sizeof dos_previous_keyboard);
+    dos_keyboard_watched = 0;
+  }
+  asm volatile("sti" ::: "memory");
+}
+
+// What the key left behind, so that no later program meets it: the Ctrl-C
+// characters that wait first in the BIOS's buffer (INT 16h 01h and 00h),
+// then DOS's console input with what its driver holds of a Ctrl-Break
+// (INT 21h 0C00h). Otherwise the shell would find it after this program
+// has ended and ask whether to end its batch.
+void drop_typed_break() {
+  for (;;) {
+    std::uint16_t ax = 0x0100;
+    std::uint8_t empty;
+    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(empty) : : "cc");
+    if (empty || (ax & 0xFF) != 0x03) break;
+    ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+  }
+  dos::Registers registers;
+  registers.ax = 0x0C00;
   dos::int21(&registers);
 }
 
@@ -85,6 +197,13 @@ void install_interrupt_handlers() {
 void on_interrupt(void (*cleanup)(), int status) {
   interrupt_cleanup = cleanup;
   interrupt_status = status;
+  watch_keyboard();
+}
+
+void end_run() {
+  if (dos_break_typed && !dos_ending_interrupted) end_interrupted();
+  unwatch_keyboard();
+  if (dos_ending_interrupted) drop_typed_break();
 }
 
 void end_interrupted() {

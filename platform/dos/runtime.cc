@@ -9,37 +9,12 @@ extern "C" {
 std::uint32_t dos_saved_esp;
 }
 
-// The keyboard watch of run_program: INT 09h notes a C pressed with Ctrl
-// held (the scan code still in port 60h, the shift flags at 0040:0017),
-// INT 1Bh notes Ctrl-Break; both then go on to the handlers before.
+// Set by the keyboard watch (interrupts.cc); the run is ending already once
+// dos_ending_interrupted is set.
 extern "C" {
-std::uint8_t dos_break_typed = 0;
-std::uint32_t dos_previous_keyboard = 0;
-std::uint32_t dos_previous_break = 0;
-void dos_keyboard_entry();
-void dos_break_entry();
+extern std::uint8_t dos_break_typed;
+extern std::uint8_t dos_ending_interrupted;
 }
-asm(".pushsection .text.dos_keyboard, \"ax\"\n"
-    ".globl dos_keyboard_entry\n"
-    "dos_keyboard_entry:\n"
-    "\tpushw %ax\n"
-    "\tinb $0x60, %al\n"
-    "\tcmpb $0x2E, %al\n"
-    "\tjne 1f\n"
-    "\tpushw %ds\n"
-    "\txorw %ax, %ax\n"
-    "\tmovw %ax, %ds\n"
-    "\ttestb $0x04, 0x417\n"
-    "\tpopw %ds\n"
-    "\tjz 1f\n"
-    "\tmovb $1, %cs:dos_break_typed\n"
-    "1:\tpopw %ax\n"
-    "\tljmpw *%cs:dos_previous_keyboard\n"
-    ".globl dos_break_entry\n"
-    "dos_break_entry:\n"
-    "\tmovb $1, %cs:dos_break_typed\n"
-    "\tljmpw *%cs:dos_previous_break\n"
-    ".popsection\n");
 
 namespace dos {
 
@@ -62,40 +37,6 @@ constexpr std::uint16_t PSP_FCB1 = 0x5C;
 constexpr std::uint16_t PSP_FCB2 = 0x6C;
 constexpr std::size_t TAIL_MAX_SIZE = 126;
 
-constexpr std::uint16_t KEYBOARD_VECTOR = 0x09 * 4;
-constexpr std::uint16_t BREAK_VECTOR = 0x1B * 4;
-
-// Points the interrupt vector at `vector` (its offset in the table) at
-// `handler` in this program's segment, keeping the one before in
-// `previous`, with interrupts off between.
-void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
-  const std::uint32_t entry = static_cast<std::uint32_t>(segment()) << 16 |
-                              offset_of(reinterpret_cast<const void*>(handler));
-  asm volatile("cli" ::: "memory");
-  copy_from_far(previous, 0, vector, sizeof *previous);
-  copy_to_far(0, vector, &entry, sizeof entry);
-  asm volatile("sti" ::: "memory");
-}
-
-void unhook(std::uint16_t vector, const std::uint32_t* previous) {
-  asm volatile("cli" ::: "memory");
-  copy_to_far(0, vector, previous, sizeof *previous);
-  asm volatile("sti" ::: "memory");
-}
-
-// Takes the Ctrl-C characters that wait first in the keyboard's buffer
-// (INT 16h 01h and 00h), so that no later program meets them.
-void drop_typed_ctrl_c() {
-  for (;;) {
-    std::uint16_t ax = 0x0100;
-    std::uint8_t empty;
-    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(empty) : : "cc");
-    if (empty || (ax & 0xFF) != 0x03) return;
-    ax = 0x0000;
-    asm volatile("int $0x16" : "+a"(ax) : : "cc");
-  }
-}
-
 bool path_call(std::uint16_t function, const char* path) {
   Registers registers;
   registers.ax = function;
@@ -112,6 +53,11 @@ std::uint16_t segment() {
 }
 
 bool int21(Registers* registers) {
+  // A key that the watch saw ends the run before the next DOS call, as DOS
+  // itself ends it with BREAK ON: in every phase of the run, and where DOS
+  // would check nothing (BREAK OFF, output redirected). Testing a byte
+  // costs nothing beside the call.
+  if (dos_break_typed && !dos_ending_interrupted) end_interrupted();
   std::uint16_t ax = registers->ax, bx = registers->bx, cx = registers->cx, dx = registers->dx,
                 si = registers->si, di = registers->di;
   const std::uint16_t es = registers->es;
@@ -178,8 +124,7 @@ bool rename_file(const char* from, const char* to) {
   return int21(&registers);
 }
 
-int run_program(const char* path, const char* tail, std::uint16_t environment, Termination* how,
-                bool* break_typed) {
+int run_program(const char* path, const char* tail, std::uint16_t environment, Termination* how) {
   // The tail as DOS keeps it: a length byte, the text, a carriage return.
   const std::size_t length = std::strlen(tail);
   if (length > TAIL_MAX_SIZE) return -1;
@@ -196,11 +141,6 @@ int run_program(const char* path, const char* tail, std::uint16_t environment, T
   // but CS and IP changed, so the segments come back from CS and the stack
   // pointer from where it was kept.
   std::uint16_t ax = 0x4B00, bx = offset_of(&block), dx = offset_of(path), cx, si, di;
-  if (break_typed) {
-    dos_break_typed = 0;
-    hook(KEYBOARD_VECTOR, dos_keyboard_entry, &dos_previous_keyboard);
-    hook(BREAK_VECTOR, dos_break_entry, &dos_previous_break);
-  }
   asm volatile(
       "pushl %%ebp\n\t"
       "pushw %%ds\n\t"
@@ -217,12 +157,6 @@ int run_program(const char* path, const char* tail, std::uint16_t environment, T
       : "+a"(ax), "+b"(bx), "=c"(cx), "+d"(dx), "=S"(si), "=D"(di)
       :
       : "cc", "memory");
-  if (break_typed) {
-    unhook(BREAK_VECTOR, &dos_previous_break);
-    unhook(KEYBOARD_VECTOR, &dos_previous_keyboard);
-    *break_typed = dos_break_typed != 0;
-    if (*break_typed) drop_typed_ctrl_c();
-  }
   if ((cx & 0xFF) != 0) return -1;
 
   Registers registers;

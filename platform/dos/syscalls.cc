@@ -368,6 +368,7 @@ void* sbrk(std::ptrdiff_t increment) {
 }
 
 [[noreturn]] void _exit(int status) {
+  dos::end_run();
   if (!stack_guard_intact()) {
     static const char message[] = "Stack overflow\n";
     write_all(2, message, sizeof message - 1);
