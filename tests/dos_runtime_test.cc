@@ -11,6 +11,7 @@
 #include "dosbox.h"
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
+#include "game_dir.h"
 #include "quoted_arguments.h"
 
 namespace {
@@ -27,21 +28,16 @@ std::string map_of(int number) {
   return fx::make_map(layout).bytes;
 }
 
-std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
-
 // A game directory whose maps numbered up to `loose` are loose files and
 // the others only in PAK0.PAK, with a member beyond the maps.
 Files id1(int loose) {
-  Files files;
-  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
+  std::vector<std::string> maps;
+  std::vector<int> loose_maps;
   for (int n = 1; n <= 8; ++n) {
-    if (n <= loose)
-      files["MAPS/E1M" + std::to_string(n) + ".BSP"] = map_of(n);
-    else
-      members.push_back({map_name(n), map_of(n)});
+    maps.push_back(map_of(n));
+    if (n <= loose) loose_maps.push_back(n);
   }
-  files["PAK0.PAK"] = fx::make_pack(members);
-  return files;
+  return fx::game_dir(maps, loose_maps);
 }
 
 // Each program with each standard handle closed at its start: what it

@@ -12,35 +12,21 @@
 #include "dosbox.h"
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
+#include "game_dir.h"
 
 namespace {
 
 using fx::DosCase;
 using fx::DosResult;
 using fx::TexgleanAt;
+using fx::game_dir;
+using fx::loose_name;
+using fx::map_name;
+using fx::sample_episode;
 using Files = std::map<std::string, std::string>;
 
 std::string real_map(const std::string& name) {
   return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
-}
-
-std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
-std::string loose_name(int number) { return "MAPS/E1M" + std::to_string(number) + ".BSP"; }
-
-// The sample episode: map N holds 2 + N textures of several sizes.
-std::vector<std::string> sample_episode() {
-  const char* names[] = {"city1_4", "tech04_1", "+0slime", "sky1", "door02_2", "*water0"};
-  std::vector<std::string> maps;
-  for (int n = 1; n <= 8; ++n) {
-    fx::MapSpec layout;
-    for (int i = 0; i < 2 + n; ++i) {
-      if (i == 2) layout.slots.push_back(std::nullopt);
-      const int size = 16 << ((n + i) % 4);
-      layout.slots.push_back(fx::texture(names[(n + i) % 6], size, i % 2 ? size : size / 2));
-    }
-    maps.push_back(fx::make_map(layout).bytes);
-  }
-  return maps;
 }
 
 // The two real maps in turn as the eight episode maps.
@@ -48,23 +34,6 @@ std::vector<std::string> real_episode() {
   std::vector<std::string> maps;
   for (int n = 1; n <= 8; ++n) maps.push_back(real_map(n % 2 ? "b_bh100.bsp" : "b_rock0.bsp"));
   return maps;
-}
-
-// A game directory: the maps whose numbers `loose` lists as loose files, the
-// others only in PAK0.PAK; `left_out` is in neither.
-Files id1(const std::vector<std::string>& maps, const std::vector<int>& loose, int left_out = 0) {
-  Files files;
-  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
-  for (int n = 1; n <= 8; ++n) {
-    if (n == left_out) continue;
-    const bool is_loose = std::find(loose.begin(), loose.end(), n) != loose.end();
-    if (is_loose)
-      files[loose_name(n)] = maps[static_cast<std::size_t>(n - 1)];
-    else
-      members.push_back({map_name(n), maps[static_cast<std::size_t>(n - 1)]});
-  }
-  files["PAK0.PAK"] = fx::make_pack(members);
-  return files;
 }
 
 const std::vector<int> ALL_LOOSE{1, 2, 3, 4, 5, 6, 7, 8};
@@ -81,31 +50,31 @@ DosCase texglean_case(const std::string& what, const Files& files) {
 TEST(DosTexglean, BuildsTheWadAsOnLinux) {
   const std::vector<std::string> sample = sample_episode();
   std::vector<DosCase> cases;
-  cases.push_back(texglean_case("every map loose", id1(sample, ALL_LOOSE)));
-  DosCase packed = texglean_case("every map in PAK0.PAK", id1(sample, NONE_LOOSE));
+  cases.push_back(texglean_case("every map loose", game_dir(sample, ALL_LOOSE)));
+  DosCase packed = texglean_case("every map in PAK0.PAK", game_dir(sample, NONE_LOOSE));
   packed.unpacker_here = true;
   cases.push_back(packed);
-  DosCase mixed = texglean_case("loose and packed maps", id1(sample, {1, 3, 4, 8}));
+  DosCase mixed = texglean_case("loose and packed maps", game_dir(sample, {1, 3, 4, 8}));
   mixed.unpacker_here = true;
   cases.push_back(mixed);
-  DosCase beside = texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}));
+  DosCase beside = texglean_case("the unpacker beside TEXGLEAN.EXE", game_dir(sample, {2, 5}));
   beside.texglean_at = TexgleanAt::WITH_UNPACKER;
   cases.push_back(beside);
-  DosCase no_comspec = texglean_case("COMMAND.COM from the PATH", id1(sample, {1, 2, 3}));
+  DosCase no_comspec = texglean_case("COMMAND.COM from the PATH", game_dir(sample, {1, 2, 3}));
   no_comspec.unpacker_here = true;
   no_comspec.comspec = "";
   cases.push_back(no_comspec);
-  DosCase here = texglean_case("COMMAND.COM from the current directory", id1(sample, {4, 5}));
+  DosCase here = texglean_case("COMMAND.COM from the current directory", game_dir(sample, {4, 5}));
   here.unpacker_here = true;
   here.comspec = "";
   here.interpreter_here = true;
   cases.push_back(here);
-  DosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6, 7, 8}));
+  DosCase bad_comspec = texglean_case("a COMSPEC that is not there", game_dir(sample, {6, 7, 8}));
   bad_comspec.unpacker_here = true;
   bad_comspec.comspec = "C:\\NONE\\COMMAND.COM";
   cases.push_back(bad_comspec);
-  cases.push_back(texglean_case("the real maps loose", id1(real_episode(), ALL_LOOSE)));
-  DosCase real_packed = texglean_case("the real maps packed", id1(real_episode(), {4}));
+  cases.push_back(texglean_case("the real maps loose", game_dir(real_episode(), ALL_LOOSE)));
+  DosCase real_packed = texglean_case("the real maps packed", game_dir(real_episode(), {4}));
   real_packed.unpacker_here = true;
   cases.push_back(real_packed);
   fx::expect_as_on_linux(cases);
@@ -123,7 +92,7 @@ TEST(DosTexglean, PassesOverAComspecThatIsNoProgram) {
     const char* comspec;
   } comspecs[] = {{"a batch file", "X.BAT"}, {"a pack", "PAK0.PAK"}, {"a directory", "MAPS"}};
   for (const auto& named : comspecs) {
-    Files files = id1(sample, {1, 2});
+    Files files = game_dir(sample, {1, 2});
     files["X.BAT"] = "@ECHO OFF\r\nECHO a batch file\r\n";
     DosCase c = texglean_case(std::string("a COMSPEC that names ") + named.what, files);
     c.unpacker_here = true;
@@ -137,25 +106,25 @@ TEST(DosTexglean, StatusesAsOnLinux) {
   const std::vector<std::string> sample = sample_episode();
   std::vector<DosCase> cases;
 
-  DosCase still_missing = texglean_case("1: a map the pack lacks", id1(sample, {1, 2}, 5));
+  DosCase still_missing = texglean_case("1: a map the pack lacks", game_dir(sample, {1, 2}, 5));
   still_missing.unpacker_here = true;
   cases.push_back(still_missing);
-  Files unopenable = id1(sample, ALL_LOOSE);
+  Files unopenable = game_dir(sample, ALL_LOOSE);
   unopenable.erase(loose_name(3));
   unopenable[loose_name(3) + "/KEEP"] = "";
   cases.push_back(texglean_case("2: a map that is a directory", unopenable));
-  DosCase argument = texglean_case("3: an argument", id1(sample, ALL_LOOSE));
+  DosCase argument = texglean_case("3: an argument", game_dir(sample, ALL_LOOSE));
   argument.args = {"X"};
   cases.push_back(argument);
-  Files no_pack = id1(sample, ALL_LOOSE);
+  Files no_pack = game_dir(sample, ALL_LOOSE);
   no_pack.erase("PAK0.PAK");
   cases.push_back(texglean_case("3: no PAK0.PAK", no_pack));
-  cases.push_back(texglean_case("4: no unpacker", id1(sample, {1, 2, 3, 4, 5, 6, 7})));
-  Files wad_dir = id1(sample, ALL_LOOSE);
+  cases.push_back(texglean_case("4: no unpacker", game_dir(sample, {1, 2, 3, 4, 5, 6, 7})));
+  Files wad_dir = game_dir(sample, ALL_LOOSE);
   wad_dir["QUAKETEX.WAD/KEEP"] = "";
   cases.push_back(texglean_case("5: QUAKETEX.WAD is a directory", wad_dir));
   // In the letters texglean creates it with, which Linux tells apart.
-  Files temp_dir = id1(sample, ALL_LOOSE);
+  Files temp_dir = game_dir(sample, ALL_LOOSE);
   temp_dir["~temp.hdr/KEEP"] = "";
   cases.push_back(texglean_case("6: ~temp.hdr is a directory", temp_dir));
 
@@ -163,10 +132,10 @@ TEST(DosTexglean, StatusesAsOnLinux) {
   fx::set_i32(negative_count, static_cast<std::size_t>(fx::get_i32(negative_count, 20)), -5);
   std::vector<std::string> damaged = sample;
   damaged[3] = negative_count;
-  cases.push_back(texglean_case("7: a negative texture count", id1(damaged, ALL_LOOSE)));
+  cases.push_back(texglean_case("7: a negative texture count", game_dir(damaged, ALL_LOOSE)));
   std::vector<std::string> cut = sample;
   cut[6] = sample[6].substr(0, sample[6].size() - 300);
-  DosCase cut_packed = texglean_case("7: a packed map cut short", id1(cut, {1, 2, 3, 4, 5, 6, 8}));
+  DosCase cut_packed = texglean_case("7: a packed map cut short", game_dir(cut, {1, 2, 3, 4, 5, 6, 8}));
   cut_packed.unpacker_here = true;
   cases.push_back(cut_packed);
   fx::expect_as_on_linux(cases);
@@ -200,9 +169,9 @@ TEST(DosTexglean, LargeTextureTables) {
   with_larger[0] = fx::make_map(larger).bytes;
 
   const std::vector<DosCase> cases{
-      texglean_case("16,383 textures", id1(with_full, ALL_LOOSE)),
-      texglean_case("16,384 slots", id1(with_largest, ALL_LOOSE)),
-      texglean_case("100,000 slots", id1(with_larger, ALL_LOOSE)),
+      texglean_case("16,383 textures", game_dir(with_full, ALL_LOOSE)),
+      texglean_case("16,384 slots", game_dir(with_largest, ALL_LOOSE)),
+      texglean_case("100,000 slots", game_dir(with_larger, ALL_LOOSE)),
   };
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
@@ -222,8 +191,8 @@ TEST(DosTexglean, ConsoleShowsNamesSafely) {
   for (const char* name : {"\x1b[2Jclear", "tab\there", "caf\xe9", "plain"})
     odd.slots.push_back(fx::texture(name, 16, 16));
   maps[7] = fx::make_map(odd).bytes;
-  std::vector<DosCase> cases{texglean_case("on the console", id1(maps, ALL_LOOSE)),
-                             texglean_case("into a file", id1(maps, ALL_LOOSE))};
+  std::vector<DosCase> cases{texglean_case("on the console", game_dir(maps, ALL_LOOSE)),
+                             texglean_case("into a file", game_dir(maps, ALL_LOOSE))};
   cases[0].console_output = true;
   const std::vector<DosResult> dos = fx::expect_as_on_linux(cases);
   ASSERT_EQ(dos.size(), cases.size());
@@ -242,7 +211,7 @@ TEST(DosTexglean, FullDisk) {
     layout.slots.push_back(fx::texture("big" + std::to_string(n) + "b", 256, 256));
     maps.push_back(fx::make_map(layout).bytes);
   }
-  DosCase full = texglean_case("the WAD does not fit", id1(maps, ALL_LOOSE));
+  DosCase full = texglean_case("the WAD does not fit", game_dir(maps, ALL_LOOSE));
   full.on_floppy = true;
   const std::vector<DosResult> dos = fx::run_in_dosbox({full});
   ASSERT_EQ(dos.size(), 1u);
@@ -276,12 +245,12 @@ TEST(DosTexglean, FullDisk) {
 // texglean cannot create the unpacker's output file there and says so,
 // where sh refuses the command with a message of its own (status 1 both).
 TEST(DosTexglean, WhatDiffersOnDos) {
-  const Files files = id1(sample_episode(), ALL_LOOSE);
+  const Files files = game_dir(sample_episode(), ALL_LOOSE);
   DosCase stripped = texglean_case("8: no palette", files);
   stripped.texglean_at = TexgleanAt::WITHOUT_PALETTE;
   DosCase unwritable = texglean_case("8: standard output cannot be written", files);
   unwritable.unwritable_output = true;
-  DosCase null_dir = texglean_case("a directory NULL", id1(sample_episode(), {1, 2}));
+  DosCase null_dir = texglean_case("a directory NULL", game_dir(sample_episode(), {1, 2}));
   null_dir.unpacker_here = true;
   null_dir.files["NULL/KEEP"] = "";
   const std::vector<DosCase> cases{stripped, unwritable, null_dir};

@@ -5,6 +5,7 @@
 // run side by side.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "fixture_bsp.h"
 #include "fixture_pack.h"
 #include "freedos.h"
+#include "game_dir.h"
 #include "quoted_arguments.h"
 
 namespace {
@@ -19,53 +21,20 @@ namespace {
 using fx::DosCase;
 using fx::FreedosCase;
 using Files = std::map<std::string, std::string>;
+using fx::game_dir;
+using fx::map_name;
+using fx::sample_episode;
 
-#define NEEDS_FREEDOS() \
-  if (!fx::have_freedos()) GTEST_SKIP() << "no FreeDOS boot floppy"
-
-// When Ctrl-C is typed, after the program has started: within texglean's
-// run of the large maps (about 6 s here under TCG), and within the
-// unpacker's copy of the large map (about 13 s). Counted from the start,
-// they stay within the runs on a machine several times slower or faster.
-constexpr int CTRL_C_IN_TEXGLEAN_MS = 1000;
-constexpr int CTRL_C_IN_UNPACKER_MS = 1000;
+// Without the floppy or qemu the tests skip, but under CI they fail.
+#define NEEDS_FREEDOS()                                     \
+  if (const std::string missing = fx::freedos_missing(); \
+      !missing.empty()) {                                   \
+    if (fx::in_ci()) FAIL() << missing;                     \
+    GTEST_SKIP() << missing;                                \
+  }
 
 std::string real_map(const std::string& name) {
   return fx::read_file(std::string(TEST_DATA_DIR) + "/" + name);
-}
-
-std::string map_name(int number) { return "maps/e1m" + std::to_string(number) + ".bsp"; }
-std::string loose_name(int number) { return "MAPS/E1M" + std::to_string(number) + ".BSP"; }
-
-// Eight maps, map N with 2 + N textures of several sizes.
-std::vector<std::string> sample_episode() {
-  std::vector<std::string> maps;
-  for (int n = 1; n <= 8; ++n) {
-    fx::MapSpec layout;
-    for (int i = 0; i < 2 + n; ++i) {
-      const int size = 16 << ((n + i) % 4);
-      layout.slots.push_back(fx::texture("tex" + std::to_string(n) + "_" + std::to_string(i), size,
-                                         i % 2 ? size : size / 2));
-    }
-    maps.push_back(fx::make_map(layout).bytes);
-  }
-  return maps;
-}
-
-// A game directory: the maps that `loose` lists as loose files, the others
-// in PAK0.PAK.
-Files id1(const std::vector<std::string>& maps, const std::vector<int>& loose) {
-  Files files;
-  std::vector<fx::PackMember> members{{"default.cfg", "bind ESCAPE togglemenu\n"}};
-  for (int n = 1; n <= 8; ++n) {
-    const std::string& map = maps[static_cast<std::size_t>(n - 1)];
-    if (std::find(loose.begin(), loose.end(), n) != loose.end())
-      files[loose_name(n)] = map;
-    else
-      members.push_back({map_name(n), map});
-  }
-  files["PAK0.PAK"] = fx::make_pack(members);
-  return files;
 }
 
 FreedosCase texglean_case(const std::string& what, const Files& files, bool unpacker_here) {
@@ -88,24 +57,24 @@ TEST(FreedosTexglean, BuildsTheWadAsOnLinux) {
   NEEDS_FREEDOS();
   const std::vector<std::string> sample = sample_episode();
   std::vector<FreedosCase> cases{
-      texglean_case("every map loose", id1(sample, {1, 2, 3, 4, 5, 6, 7, 8}), false),
-      texglean_case("every map in PAK0.PAK", id1(sample, {}), true),
-      texglean_case("loose and packed maps", id1(sample, {1, 3, 4, 8}), true),
-      texglean_case("4: no unpacker", id1(sample, {1, 2, 3, 4, 5, 6, 7}), false),
-      texglean_case("3: an argument", id1(sample, {}), true),
+      texglean_case("every map loose", game_dir(sample, {1, 2, 3, 4, 5, 6, 7, 8}), false),
+      texglean_case("every map in PAK0.PAK", game_dir(sample, {}), true),
+      texglean_case("loose and packed maps", game_dir(sample, {1, 3, 4, 8}), true),
+      texglean_case("4: no unpacker", game_dir(sample, {1, 2, 3, 4, 5, 6, 7}), false),
+      texglean_case("3: an argument", game_dir(sample, {}), true),
   };
   cases[4].dos.args = {"X"};
   FreedosCase beside =
-      texglean_case("the unpacker beside TEXGLEAN.EXE", id1(sample, {2, 5}), false);
+      texglean_case("the unpacker beside TEXGLEAN.EXE", game_dir(sample, {2, 5}), false);
   beside.dos.texglean_at = fx::TexgleanAt::WITH_UNPACKER;
   cases.push_back(beside);
-  FreedosCase bad_comspec = texglean_case("a COMSPEC that is not there", id1(sample, {6}), true);
+  FreedosCase bad_comspec = texglean_case("a COMSPEC that is not there", game_dir(sample, {6}), true);
   bad_comspec.dos.comspec = "C:\\NONE\\COMMAND.COM";
   cases.push_back(bad_comspec);
   std::vector<std::string> real;
   for (int n = 1; n <= 8; ++n) real.push_back(real_map(n % 2 ? "b_bh100.bsp" : "b_rock0.bsp"));
-  cases.push_back(texglean_case("the real maps, two packed", id1(real, {1, 2, 3, 5, 6, 7}), true));
-  FreedosCase closed = texglean_case("standard input closed", id1(sample, {1, 2, 3}), true);
+  cases.push_back(texglean_case("the real maps, two packed", game_dir(real, {1, 2, 3, 5, 6, 7}), true));
+  FreedosCase closed = texglean_case("standard input closed", game_dir(sample, {1, 2, 3}), true);
   closed.dos.closed_handle = 0;
   cases.push_back(closed);
   fx::expect_as_on_linux(cases);
@@ -152,7 +121,7 @@ TEST(FreedosPakpeelLumpgrab, AsOnLinux) {
 // names of the temporary stay as they were.
 TEST(FreedosPakpeelLumpgrab, QuotesAndTemporaryFilesAsOnLinux) {
   NEEDS_FREEDOS();
-  const Files files = id1(sample_episode(), {});
+  const Files files = game_dir(sample_episode(), {});
   std::vector<FreedosCase> cases;
   for (const fx::TypedArguments& row : fx::quoted_arguments()) {
     FreedosCase c = program_case(row.what, files, row.program, row.args);
@@ -184,13 +153,13 @@ TEST(FreedosPakpeelLumpgrab, QuotesAndTemporaryFilesAsOnLinux) {
 // touches no file.
 TEST(FreedosAll, DosBeforeThreeRefused) {
   NEEDS_FREEDOS();
-  const Files files = id1(sample_episode(), {1, 2, 3, 4, 5});
+  const Files files = game_dir(sample_episode(), {1, 2, 3, 4, 5});
   const std::vector<FreedosCase> cases{
       texglean_case("texglean", files, true),
       program_case("pakpeel", files, "pakpeel", {"-xe1m6.bsp", "PAK0.PAK"}),
       program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(6)}),
   };
-  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, "2.11");
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, {"2.11"});
   ASSERT_EQ(dos.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].dos.what);
@@ -264,7 +233,7 @@ bool has_file(const Files& files, const std::string& name) { return files.count(
 // that says memory is short, and leaves no NULL.
 TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
   NEEDS_FREEDOS();
-  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  const Files files = game_dir(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
   const unsigned steps[] = {80, 120, 160, 166, 168, 169, 170, 171, 172, 176, 200};
   std::vector<FreedosCase> cases;
   for (unsigned kb : steps) {
@@ -303,11 +272,11 @@ TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
 // answer their own critical errors without a prompt.
 TEST(FreedosAll, WriteProtectedDriveAsksNothing) {
   NEEDS_FREEDOS();
-  const Files files = id1(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
+  const Files files = game_dir(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
   std::vector<FreedosCase> cases{
       texglean_case("texglean with a map to extract", files, true),
       texglean_case("texglean with every map loose",
-                    id1(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}), false),
+                    game_dir(sample_episode(), {1, 2, 3, 4, 5, 6, 7, 8}), false),
       program_case("pakpeel -x", files, "pakpeel", {"-xe1m1.bsp", "PAK0.PAK"}),
       program_case("lumpgrab", files, "lumpgrab", {"PAK0.PAK", "-e", map_name(1)}),
   };
@@ -345,40 +314,166 @@ std::vector<std::string> large_episode(int textures) {
   return maps;
 }
 
-// Ctrl-C typed on the keyboard, while texglean itself runs and while its
-// unpacker runs, ends texglean with status 9: what it wrote before is in
-// its output file, and no NULL is left.
-TEST(FreedosTexglean, CtrlCTypedEndsWithStatusNine) {
+// Eight maps of small textures, map 8 with `last_map` of them and the last
+// named "lastone", map 1 with textures whose lines make texglean's output
+// up to its final heading end `into_line` bytes past a multiple of 12 KiB:
+// every buffer size that divides it (512 bytes to 12 KiB) then sends out
+// its last full block while texglean writes the line of "lastone", which
+// the serial port shows just before the WAD's directory is written.
+std::vector<std::string> directory_episode(int last_map, std::size_t into_line) {
+  constexpr std::size_t BLOCK = 12 * 1024;
+  const std::string tail = "\n<--- Program  Terminated --->\n";
+  std::vector<std::string> padding;  // map 1's texture names
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::string> maps;
+    for (int n = 1; n <= 8; ++n) {
+      fx::MapSpec layout;
+      const int count = n == 8 ? last_map : 4;
+      for (int i = 0; i < count; ++i)
+        layout.slots.push_back(fx::texture(
+            n == 8 && i == count - 1 ? "lastone" : "t" + std::to_string(n) + "_" + std::to_string(i),
+            16, 16));
+      if (n == 1)
+        for (const std::string& name : padding) layout.slots.push_back(fx::texture(name, 16, 16));
+      maps.push_back(fx::make_map(layout).bytes);
+    }
+    FreedosCase c = texglean_case("", game_dir(maps, {1, 2, 3, 4, 5, 6, 7, 8}), false);
+    const std::string out = fx::run_on_linux(c).out;
+    const std::size_t end = out.size() - tail.size();
+    std::size_t short_by = (into_line + BLOCK - end % BLOCK) % BLOCK;
+    if (short_by == 0) return maps;
+    // A texture line is its name's length plus 11 bytes, names of 1 to 15.
+    if (short_by < 12) short_by += BLOCK;
+    while (short_by > 0) {
+      std::size_t line = short_by >= 38 ? 26 : short_by <= 26 ? short_by : short_by - 12;
+      const std::string number = std::to_string(padding.size());
+      std::string name = "p" + number;
+      name = name.size() <= line - 11 ? name + std::string(line - 11 - name.size(), 'x')
+                                      : std::string(line - 11, static_cast<char>('a' + padding.size() % 26));
+      padding.push_back(name);
+      short_by -= line;
+    }
+  }
+  ADD_FAILURE() << "no padding puts the block's end into the last line";
+  return {};
+}
+
+// A key typed in a phase of the run, and what it is to show.
+struct Stopped {
+  FreedosCase c;
+  int status;               // 9 for texglean, 1 for pakpeel and lumpgrab
+  std::string not_reached;  // text of the Linux run's output that it lacks
+};
+
+// Ctrl-C and Ctrl-Break, typed on the keyboard in each phase of a run, with
+// standard output redirected (into a file, or to the serial port where the
+// key waits for a line of output) and BREAK OFF, so that DOS checks for
+// neither: texglean ends with status 9 and its cleanup, pakpeel and
+// lumpgrab with 1; what texglean wrote before is in its output, no NULL
+// and no .$$$ is left, and no prompt is left for the shell. With qemu's
+// keyboard controller throttled and not: the BIOS gets Ctrl-Break's four
+// bytes either way.
+TEST(FreedosAll, CtrlCAndCtrlBreakEndEveryPhase) {
   NEEDS_FREEDOS();
-  const std::vector<std::string> large = large_episode(4);
-  FreedosCase own =
-      texglean_case("while texglean runs", id1(large, {1, 2, 3, 4, 5, 6, 7, 8}), false);
-  own.ctrl_c_after_ms = CTRL_C_IN_TEXGLEAN_MS;
+  std::vector<std::string> start_maps = sample_episode();
+  start_maps[0] = large_episode(12)[0];
+  std::vector<std::string> harvest_maps;
+  for (int n = 1; n <= 8; ++n) {
+    fx::MapSpec layout;
+    for (int i = 0; i < 32; ++i)
+      layout.slots.push_back(
+          fx::texture("h" + std::to_string(n) + "_" + std::to_string(i), 64, 64));
+    harvest_maps.push_back(fx::make_map(layout).bytes);
+  }
+  const std::vector<std::string> directory_maps = directory_episode(2000, 4);
   std::vector<std::string> one_large = sample_episode();
   one_large[0] = large_episode(20)[0];
-  FreedosCase unpacker =
-      texglean_case("while the unpacker runs", id1(one_large, {2, 3, 4, 5, 6, 7, 8}), true);
-  unpacker.ctrl_c_after_ms = CTRL_C_IN_UNPACKER_MS;
-  unpacker.ctrl_c_in = "lumpgrab";
-  const std::vector<FreedosCase> cases{own, unpacker};
-  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
-  ASSERT_EQ(dos.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].dos.what);
-    const fx::DosResult& r = dos[i].result;
-    const fx::DosResult linux_result = fx::run_on_linux(cases[i]);
-    EXPECT_EQ(r.status, 9);
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(has_file(r.files, "NULL"));
-    EXPECT_FALSE(r.out.empty());
-    EXPECT_EQ(linux_result.out.substr(0, r.out.size()), r.out) << "what texglean wrote before";
-    EXPECT_LT(r.out.size(), linux_result.out.size()) << "the run was stopped";
-    for (const auto& [path, contents] : r.files)
-      EXPECT_EQ(path.find(".$$$"), std::string::npos) << path;
+  const Files unpacking = game_dir(one_large, {2, 3, 4, 5, 6, 7, 8});
+  const Files big_pack{{"PAK0.PAK", fx::make_pack({{"maps/e1m1.bsp", large_episode(12)[0]}})}};
+
+  std::vector<Stopped> runs;
+  for (const fx::Key key : {fx::Key::CTRL_C, fx::Key::CTRL_BREAK}) {
+    const std::string name = key == fx::Key::CTRL_C ? "Ctrl-C " : "Ctrl-Break ";
+    Stopped start{texglean_case(name + "as texglean starts",
+                                game_dir(start_maps, {1, 2, 3, 4, 5, 6, 7, 8}), false),
+                  9, "*** E1M2:"};
+    Stopped harvest{texglean_case(name + "while texglean harvests",
+                                  game_dir(harvest_maps, {1, 2, 3, 4, 5, 6, 7, 8}), false),
+                    9, "*** E1M8:"};
+    harvest.c.key_on_output = "*** E1M2:";
+    Stopped directory{texglean_case(name + "while texglean writes the directory",
+                                    game_dir(directory_maps, {1, 2, 3, 4, 5, 6, 7, 8}), false),
+                      9, "<--- Program  Terminated --->"};
+    directory.c.key_on_output = "lastone";
+    Stopped unpacker{texglean_case(name + "while the unpacker runs", unpacking, true), 9, "E1M2"};
+    unpacker.c.key_in = "lumpgrab";
+    Stopped pakpeel{program_case(name + "while pakpeel extracts", big_pack, "pakpeel",
+                                 {"-xe1m1.bsp", "PAK0.PAK"}),
+                    1, ""};
+    Stopped lumpgrab{program_case(name + "while lumpgrab extracts", big_pack, "lumpgrab",
+                                  {"PAK0.PAK", "-e", map_name(1)}),
+                     1, ""};
+    for (Stopped* run : {&start, &harvest, &directory, &unpacker, &pakpeel, &lumpgrab}) {
+      run->c.key = key;
+      runs.push_back(*run);
+    }
   }
-  const std::string& out = dos[1].result.out;
-  EXPECT_EQ(out.substr(out.size() < 5 ? 0 : out.size() - 5), "E1M1 ") << "stopped at the first map";
-  EXPECT_FALSE(has_file(dos[1].result.files, "MAPS/E1M1.BSP")) << "stopped within the copy";
+  std::vector<FreedosCase> cases;
+  for (const Stopped& run : runs) cases.push_back(run.c);
+  for (const bool throttled : {false, true}) {
+    SCOPED_TRACE(throttled ? "keyboard throttled" : "keyboard not throttled");
+    fx::BootOptions options;
+    options.keyboard_throttled = throttled;
+    const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, options);
+    ASSERT_EQ(dos.size(), cases.size());
+    EXPECT_EQ(dos[0].screen.find("Terminate batch"), std::string::npos) << dos[0].screen;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const FreedosCase& c = cases[i];
+      SCOPED_TRACE(c.dos.what);
+      const fx::DosResult& r = dos[i].result;
+      const fx::DosResult linux_result = fx::run_on_linux(c);
+      EXPECT_EQ(r.status, runs[i].status);
+      EXPECT_EQ(r.err, "");
+      EXPECT_FALSE(has_file(r.files, "NULL"));
+      EXPECT_EQ(linux_result.out.substr(0, r.out.size()), r.out) << "what it wrote before";
+      EXPECT_LT(r.out.size(), linux_result.out.size()) << "the run was stopped";
+      if (!runs[i].not_reached.empty()) {
+        EXPECT_EQ(r.out.find(runs[i].not_reached), std::string::npos) << r.out;
+      }
+      if (!c.key_on_output.empty()) {
+        EXPECT_NE(r.out.find(c.key_on_output), std::string::npos) << "the key came after it";
+      }
+      for (const auto& [path, contents] : r.files)
+        EXPECT_EQ(path.find(".$$$"), std::string::npos) << path;
+      if (c.dos.program == "texglean") {
+        EXPECT_FALSE(r.out.empty());
+        if (c.dos.unpacker_here) {
+          EXPECT_EQ(r.out.substr(r.out.size() < 5 ? 0 : r.out.size() - 5), "E1M1 ")
+              << "stopped at the first map";
+          EXPECT_FALSE(has_file(r.files, "MAPS/E1M1.BSP")) << "stopped within the copy";
+        }
+      }
+      if (c.dos.program == "lumpgrab") {
+        EXPECT_FALSE(has_file(r.files, "MAPS/E1M1.BSP"));
+      }
+      if (c.dos.program == "pakpeel" && has_file(r.files, "E1M1.BSP") &&
+          has_file(linux_result.files, "E1M1.BSP")) {
+        const std::string& part = r.files.at("E1M1.BSP");
+        EXPECT_EQ(linux_result.files.at("E1M1.BSP").substr(0, part.size()), part)
+            << "a partly written member";
+      }
+    }
+    // The directory's case stopped after the last texture's line, with the
+    // WAD's header not yet written.
+    for (std::size_t i : {2, 8}) {
+      SCOPED_TRACE(cases[i].dos.what);
+      const fx::DosResult& r = dos[i].result;
+      const std::string full = fx::run_on_linux(cases[i]).out;
+      EXPECT_EQ(r.out, full.substr(0, full.size() - std::strlen("\n<--- Program  Terminated --->\n")));
+      ASSERT_TRUE(has_file(r.files, "QUAKETEX.WAD"));
+      EXPECT_EQ(r.files.at("QUAKETEX.WAD").substr(4, 8), std::string(8, '\0'));
+    }
+  }
 }
 
 }  // namespace

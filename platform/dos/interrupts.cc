@@ -35,9 +35,17 @@ void dos_break_entry();
 // in port 60h to the BIOS alone, and then looks at what the BIOS made of
 // it: a Ctrl-C character put at the end of its buffer (0040:001C points
 // past it), or its Ctrl-Break flag (bit 7 of 0040:0071) newly set. INT 1Bh,
-// which the BIOS raises on Ctrl-Break, notes the key too and goes on to the
-// handler before. Either sets dos_break_typed, whatever DOS's BREAK setting
-// and wherever standard output goes, and for whichever program runs.
+// which the BIOS raises on Ctrl-Break, notes the key too. Either sets
+// dos_break_typed, whatever DOS's BREAK setting and wherever standard
+// output goes, and for whichever program runs. While this program is DOS's
+// current process (the word at dos_current_psp, in DOS's swappable data),
+// it takes the key itself: the character (or Ctrl-Break's empty one) leaves
+// the BIOS's buffer again, the BIOS's Ctrl-Break flag (which FreeDOS reads)
+// is cleared, and INT 1Bh does not go on to DOS's handler, so
+// that DOS never meets the key in the middle of a call (FreeDOS, meeting
+// it within a write to a device other than the console, never returns) and
+// leaves nothing of it for the shell. A program that this one runs gets
+// the key as it would without the watch.
 extern "C" {
 std::uint32_t dos_previous_ctrl_c = 0;
 std::uint8_t dos_ending_interrupted = 0;
@@ -45,6 +53,7 @@ std::uint8_t dos_break_typed = 0;
 std::uint8_t dos_keyboard_watched = 0;
 std::uint32_t dos_previous_keyboard = 0;
 std::uint32_t dos_previous_break = 0;
+std::uint16_t dos_current_psp[2] = {0, 0};  // offset, segment; 0: unknown
 }
 asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     ".globl dos_critical_error_entry\n"
@@ -87,6 +96,7 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\tmovw %ax, %ss\n"
     "\tmovzwl %sp, %esp\n"
     "\tcld\n"
+    "\tsti\n"
     "\tcalll dos_ctrl_c\n"
     ".globl dos_keyboard_entry\n"
     "dos_keyboard_entry:\n"
@@ -103,19 +113,51 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\ttestb 0x71, %ah\n"
     "\tjns 1f\n"
     "\tmovb $1, %cs:dos_break_typed\n"
+    "\tcallw dos_is_current\n"
+    "\tjne 1f\n"
+    "\tandb $0x7F, 0x71\n"
     "1:\tcmpw 0x1C, %bx\n"
-    "\tje 2f\n"
+    "\tje 3f\n"
     "\tcmpb $3, (%bx)\n"
-    "\tjne 2f\n"
-    "\tmovb $1, %cs:dos_break_typed\n"
-    "2:\tpopw %ds\n"
+    "\tje 2f\n"
+    "\tcmpw $0, (%bx)\n"
+    "\tjne 3f\n"
+    "\tcmpb $0, %cs:dos_break_typed\n"
+    "\tje 3f\n"
+    "2:\tmovb $1, %cs:dos_break_typed\n"
+    "\tcallw dos_is_current\n"
+    "\tjne 3f\n"
+    "\tmovw %bx, 0x1C\n"
+    "3:\tpopw %ds\n"
     "\tpopw %bx\n"
     "\tpopw %ax\n"
     "\tiretw\n"
     ".globl dos_break_entry\n"
     "dos_break_entry:\n"
     "\tmovb $1, %cs:dos_break_typed\n"
-    "\tljmpw *%cs:dos_previous_break\n"
+    "\tcallw dos_is_current\n"
+    "\tjne 1f\n"
+    "\tiretw\n"
+    "1:\tljmpw *%cs:dos_previous_break\n"
+    // ZF set when DOS's current process is this program; every register
+    // kept.
+    "dos_is_current:\n"
+    "\tpushw %ax\n"
+    "\tpushw %si\n"
+    "\tpushw %es\n"
+    "\tlesw %cs:dos_current_psp, %si\n"
+    "\tmovw %es, %ax\n"
+    "\ttestw %ax, %ax\n"
+    "\tjz 1f\n"
+    "\tmovw %es:(%si), %ax\n"
+    "\tmovw %cs, %si\n"
+    "\tcmpw %ax, %si\n"
+    "\tjmp 2f\n"
+    "1:\tcmpw $1, %ax\n"
+    "2:\tpopw %es\n"
+    "\tpopw %si\n"
+    "\tpopw %ax\n"
+    "\tretw\n"
     ".popsection\n");
 
 namespace {
@@ -144,8 +186,29 @@ void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
   dos::copy_to_far(0, vector, &entry, sizeof entry);
 }
 
+// Where DOS keeps its current process: offset 10h of its swappable data
+// area (INT 21h 5D06h, DOS 3.1 and later); unknown when DOS has none.
+void find_current_psp() {
+  std::uint16_t function = 0x5D06, area, offset;
+  std::uint8_t failed;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "int $0x21\n\t"
+      "movw %%ds, %%ax\n\t"
+      "popw %%ds\n\t"
+      "setc %[failed]"
+      : "+a"(function), "=S"(offset), [failed] "=qm"(failed)
+      :
+      : "bx", "cx", "dx", "cc", "memory");
+  area = function;
+  if (failed) return;
+  dos_current_psp[0] = static_cast<std::uint16_t>(offset + 0x10);
+  dos_current_psp[1] = area;
+}
+
 void watch_keyboard() {
   if (dos_keyboard_watched) return;
+  find_current_psp();
   asm volatile("cli" ::: "memory");
   hook(KEYBOARD_VECTOR, dos_keyboard_entry, &dos_previous_keyboard);
   hook(BREAK_VECTOR, dos_break_entry, &dos_previous_break);
@@ -163,12 +226,16 @@ void unwatch_keyboard() {
   asm volatile("sti" ::: "memory");
 }
 
-// What the key left behind, so that no later program meets it: the Ctrl-C
-// characters that wait first in the BIOS's buffer (INT 16h 01h and 00h),
-// then DOS's console input with what its driver holds of a Ctrl-Break
-// (INT 21h 0C00h). Otherwise the shell would find it after this program
-// has ended and ask whether to end its batch.
+// What the key left behind, so that no later program meets it: the BIOS's
+// Ctrl-Break flag, the Ctrl-C characters that wait first in its buffer
+// (INT 16h 01h and 00h), then DOS's console input with what its driver
+// holds of a Ctrl-Break (INT 21h 0C00h). Otherwise the shell would find it
+// after this program has ended and ask whether to end its batch.
 void drop_typed_break() {
+  std::uint8_t flags;
+  dos::copy_from_far(&flags, 0x40, 0x71, 1);
+  flags &= 0x7F;
+  dos::copy_to_far(0x40, 0x71, &flags, 1);
   for (;;) {
     std::uint16_t ax = 0x0100;
     std::uint8_t empty;

@@ -97,7 +97,7 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string program_path(const DosCase& c, const std::string& drive) {
+std::string program_path(const DosRun& c, const std::string& drive) {
   return c.program == "texglean" ? drive + "\\" + texglean_dir(c.texglean_at) + "\\TEXGLEAN.EXE"
                                  : drive + "\\" + upper(c.program) + ".EXE";
 }
@@ -242,7 +242,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
   return results;
 }
 
-DosResult run_on_linux(const DosCase& c) {
+DosResult run_on_linux(const DosRun& c, bool terminal_output) {
   TempDir dir;
   TempDir bin;
   for (const auto& [path, contents] : c.files) write_file(dir / path, contents);
@@ -261,7 +261,7 @@ DosResult run_on_linux(const DosCase& c) {
   std::vector<EnvChange> env;
   if (c.comspec && !c.comspec->empty()) env.push_back({"COMSPEC", *c.comspec});
   RunSetup setup;
-  setup.terminal_output = c.console_output;
+  setup.terminal_output = terminal_output;
   if (c.closed_handle >= 0) setup.closed = {c.closed_handle};
   const RunResult run_result = run_with(dir.path(), argv, setup, env);
   DosResult r;

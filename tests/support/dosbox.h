@@ -15,7 +15,8 @@ namespace fx {
 // LUMPGRAB.EXE beside it, or stripped of its palette (the last 776 bytes).
 enum class TexgleanAt { ALONE, WITH_UNPACKER, WITHOUT_PALETTE };
 
-struct DosCase {
+// What a DOS case runs, as both harnesses run it, DOSBox and FreeDOS.
+struct DosRun {
   std::string what;                          // names the case in failure messages
   std::map<std::string, std::string> files;  // written into its directory first
   // "texglean", "pakpeel", "lumpgrab", or (DOS only) "selftest", the
@@ -26,13 +27,27 @@ struct DosCase {
   // The arguments as typed on the DOS command line, quotes and all, in place
   // of `args` joined by blanks; `args` stays what the Linux run gets.
   std::optional<std::string> typed_args = std::nullopt;
-  // Handle 1 is a file opened for reading only, so that every write to
-  // standard output fails.
-  bool unwritable_output = false;
   TexgleanAt texglean_at = TexgleanAt::ALONE;
   // The unpacker in the case's directory: LUMPGRAB.EXE on DOS, the Linux
   // lumpgrab on Linux; left out of the files compared.
   bool unpacker_here = false;
+  // COMSPEC for the run (the empty text unsets it); the shell's own
+  // otherwise.
+  std::optional<std::string> comspec = std::nullopt;
+  // A standard handle (0, 1 or 2) that the program starts with closed, on
+  // DOS and on Linux alike; -1: none.
+  int closed_handle = -1;
+  // Bytes of a variable `padding_name` at the start of the run's
+  // environment (DOS only); 0: the environment as it is.
+  std::size_t environment_padding = 0;
+  std::string padding_name = "PAD";
+};
+
+// A case in DOSBox: what it runs, and what only DOSBox's harness provides.
+struct DosCase : DosRun {
+  // Handle 1 is a file opened for reading only, so that every write to
+  // standard output fails.
+  bool unwritable_output = false;
   // Standard output on the console (on Linux a terminal); `out` is then
   // what the screen shows afterwards (see screen_of).
   bool console_output = false;
@@ -40,29 +55,20 @@ struct DosCase {
   // the run, so that only that copy can run the unpacker; deleted again
   // afterwards.
   bool interpreter_here = false;
-  // COMSPEC for the run (the empty text unsets it); DOSBox's own otherwise.
-  std::optional<std::string> comspec = std::nullopt;
   // The case runs on drive A:, a 1.44 MB floppy disk of its own: its files
   // are copied there first, and the files compared are those the disk holds
   // afterwards (in its root and in the directories that `files` names, and
   // MAPS). A run that writes more than the disk holds meets a full disk.
   bool on_floppy = false;
-  // A standard handle (0, 1 or 2) that the program starts with closed, on
-  // DOS and on Linux alike; -1: none.
-  int closed_handle = -1;
   // What DOS raises during the run (DOS only), as RUN.EXE's option says:
   // "/B:FF:N" Ctrl-C, "/E:FF:N" a critical error (a write-protected disk)
   // at the N-th INT 21h call of function FF (hex) that the run makes, every
   // process counted from RUN's own EXEC; "/T:K" the first INT 21h 4Dh
   // reports termination type K. Empty: nothing.
   std::string dos_event = "";
-  // Bytes of a variable `padding_name` at the start of the run's
-  // environment (DOS only); 0: the environment as it is.
   // The DOS version that DOSBox reports to the run, "MAJOR.MINOR" (DOS
   // only, RUN /V); empty: its own.
   std::string dos_version = "";
-  std::size_t environment_padding = 0;
-  std::string padding_name = "PAD";
 };
 
 struct DosResult {
@@ -98,7 +104,7 @@ std::map<std::string, std::string> files_left(const std::string& dir, bool unpac
 const char* texglean_dir(TexgleanAt at);
 // The path of the program that case `c` runs, after the drive `drive` ("C:"
 // or "" for the current one): C:\TG\TEXGLEAN.EXE or \PAKPEEL.EXE.
-std::string program_path(const DosCase& c, const std::string& drive);
+std::string program_path(const DosRun& c, const std::string& drive);
 // `text` with its ASCII letters in upper case, as DOS shows names.
 std::string upper(std::string text);
 // Puts into the host directory `drive` RUN.EXE, the programs and
@@ -113,8 +119,10 @@ void put_programs(const std::string& drive);
 std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems = false);
 
 // The same case run by the Linux program in a fresh directory, its files
-// by path in upper case.
-DosResult run_on_linux(const DosCase& c);
+// by path in upper case; with `terminal_output` its standard output is a
+// terminal.
+DosResult run_on_linux(const DosRun& c, bool terminal_output = false);
+inline DosResult run_on_linux(const DosCase& c) { return run_on_linux(c, c.console_output); }
 
 // What a screen of 25 rows shows once `text` has been written to it: its
 // last lines (the cursor's row below them counts), each without trailing

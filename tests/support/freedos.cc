@@ -25,12 +25,12 @@ constexpr int BOOT_TIME_LIMIT_SECONDS = 180;
 // How long the monitor may take to answer.
 constexpr int MONITOR_WAIT_MS = 2000;
 
-// Drive C:: a hard disk of 64 cylinders of 16 heads and 63 sectors (31.5
-// MiB), one FAT16 partition from the second track to the last cylinder's
+// Drive C:: a hard disk of 256 cylinders of 16 heads and 63 sectors (126
+// MiB, room for the large cases of a boot), one FAT16 partition from the second track to the last cylinder's
 // end, so that the kernel finds it as DOS would have made it.
 constexpr unsigned HEADS = 16;
 constexpr unsigned SECTORS = 63;
-constexpr unsigned CYLINDERS = 64;
+constexpr unsigned CYLINDERS = 256;
 constexpr unsigned SECTOR_SIZE = 512;
 constexpr unsigned DISK_SECTORS = CYLINDERS * HEADS * SECTORS;
 constexpr unsigned PARTITION_START = SECTORS;
@@ -44,10 +44,38 @@ constexpr char FREEDOS_PATH[] = "A:\\FDOS;A:\\";
 const char* const STATUSES[] = {"0", "1", "2", "3",  "4",     "5",  "6",
                                 "7", "8", "9", "10", "11:-1", "255"};
 
-// Runs a tool of the host (mkfs.fat, mcopy) and fails the test when it does.
+// What ends the preparation of a boot at once: a host tool that failed,
+// with what it said.
+struct HostFailure {
+  std::string message;
+};
+
+// Runs a tool of the host (mkfs.fat, mcopy); one that fails ends the boot
+// before it starts.
 void host_tool(const std::vector<std::string>& argv) {
   const RunResult result = run(".", argv, {{"MTOOLS_SKIP_CHECK", "1"}});
-  EXPECT_EQ(result.status, 0) << argv[0] << " failed\n" << result.out << result.err;
+  if (result.status == 127)
+    throw HostFailure{argv[0] + " could not be run: it is not installed\n" + result.err};
+  if (result.status != 0)
+    throw HostFailure{argv[0] + " failed with status " + std::to_string(result.status) + "\n" +
+                      result.out + result.err};
+}
+
+// The program that runs the guest.
+constexpr char QEMU[] = "qemu-system-i386";
+
+// True when `name` is an executable file in a directory of PATH.
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // The cylinder, head and sector bytes of a partition entry for `lba`.
@@ -90,7 +118,8 @@ void make_hard_disk(const std::string& image, const std::string& from) {
   mbr[510] = '\x55';
   mbr[511] = '\xAA';
   write_file(image, mbr);
-  EXPECT_EQ(truncate(image.c_str(), off_t{DISK_SECTORS} * SECTOR_SIZE), 0);
+  if (truncate(image.c_str(), off_t{DISK_SECTORS} * SECTOR_SIZE) != 0)
+    throw HostFailure{"cannot size " + image + ": " + std::strerror(errno)};
   host_tool({"mkfs.fat", "-F", "16", "-R", "1", "--offset", std::to_string(PARTITION_START), "-h",
              std::to_string(PARTITION_START), "-g", "16/63", image, std::to_string(size / 2)});
   copy_into(from, partition_of(image));
@@ -117,10 +146,10 @@ const char POWER_OFF[] = "\xB0\x00\xE6\xF4\xCD\x20";
 // first: FreeCOM takes a `>` within a quote left open as part of the
 // argument.
 std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
-  const DosCase& c = fc.dos;
+  const DosRun& c = fc.dos;
   const std::string dir = case_dir(index);
   const std::string program = program_path(c, "C:");
-  std::string line = ">C:\\OUT\\" + dir + ".OUT ";
+  std::string line = fc.key_on_output.empty() ? ">C:\\OUT\\" + dir + ".OUT " : ">AUX ";
   if (direct) {
     line += program;
     for (const std::string& arg : c.args) line += " " + arg;
@@ -142,14 +171,16 @@ std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
 // Under `direct` each case's standard error goes to the serial port, after
 // a line "ERR Cnnnn" and before a line "END Cnnnn".
 std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
-  std::string batch = "@ECHO OFF\r\n";
+  // BREAK OFF: DOS looks for Ctrl-C only at console input and output, as
+  // it does by default.
+  std::string batch = "@ECHO OFF\r\nBREAK OFF\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const FreedosCase& fc = cases[i];
     const std::string dir = case_dir(i);
     batch += fc.write_protected ? "B:\r\n" : "C:\r\n";
     batch += "CD \\" + dir + "\r\n";
     if (fc.dos.comspec) batch += "SET COMSPEC=" + *fc.dos.comspec + "\r\n";
-    if (fc.ctrl_c_after_ms >= 0) batch += "ECHO GO " + dir + " >AUX\r\n";
+    if (fc.key != Key::NONE) batch += ">AUX ECHO GO " + dir + "\r\n";
     if (direct) batch += "CTTY AUX\r\nECHO ERR " + dir + "\r\n";
     batch += run_line(i, fc, direct);
     // FreeCOM opens a line's redirection before it tests the line's IF, so
@@ -163,7 +194,7 @@ std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
     batch += "ECHO %ST% >C:\\OUT\\" + dir + ".ST\r\nSET ST=\r\n";
     if (direct) batch += "ECHO END " + dir + "\r\nCTTY CON\r\n";
     if (fc.dos.comspec) batch += std::string("SET COMSPEC=") + FREEDOS_COMSPEC + "\r\n";
-    if (fc.ctrl_c_after_ms >= 0) batch += "ECHO END " + dir + " >AUX\r\n";
+    if (fc.key != Key::NONE) batch += ">AUX ECHO END " + dir + "\r\n";
   }
   return batch + "C:\r\nCD \\\r\n" +
          (direct ? "C:\\OFF.COM\r\n" : "C:\\ENDBOOT.EXE C:\\OUT\\SCREEN.TXT\r\n");
@@ -237,18 +268,55 @@ std::string ctrl_c_owner(const std::string& path) {
   return name.substr(0, name.find('\0'));
 }
 
+// The text screen (80 by 25 at B800:0000), read through the monitor into
+// the file `scratch`: a line per row, trailing blanks cut; empty when it
+// cannot be read.
+std::string guest_screen(const std::string& monitor_path, const std::string& scratch) {
+  std::remove(scratch.c_str());
+  monitor(monitor_path, "pmemsave 0xb8000 4000 \"" + scratch + "\"");
+  if (!path_exists(scratch)) return "";
+  const std::string cells = read_file(scratch);
+  std::string screen;
+  for (std::size_t row = 0; row < 25 && (row + 1) * 160 <= cells.size(); ++row) {
+    std::string line;
+    for (std::size_t column = 0; column < 80; ++column) line += cells[row * 160 + column * 2];
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen += line + "\n";
+  }
+  return screen;
+}
+
+// What a shell asks when it found a Ctrl-C between a batch's lines.
+constexpr char BATCH_PROMPT[] = "Terminate batch";
+
+// The last lines that the serial port got, for a boot that failed.
+std::string serial_tail(const std::string& serial) {
+  const std::string said = path_exists(serial) ? read_file(serial) : "";
+  return said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+}
+
 struct Boot {
   bool ended = false;  // qemu powered off within the time limit
+  bool failed = false;  // ended at once on a failure that the test reported
   std::string log;     // what qemu itself said
+  std::string screen;  // the screen when qemu was ended at the time limit
 };
 
-// Boots qemu with `argv` and, for each case that types Ctrl-C, types it
-// once the serial port has said that the case starts and its program has
-// set its Ctrl-C handler, after the case's delay. Kills qemu at the time
-// limit.
-Boot boot(const std::vector<std::string>& argv, const std::string& serial,
-          const std::string& monitor_path, const std::string& log,
+// Ends qemu at once.
+void end_qemu(pid_t pid) {
+  int status = 0;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+// Boots qemu with `argv` and types each case's key on its event, once the
+// serial port has said that the case starts. A case whose end the serial
+// port shows before its key went, and a shell's prompt on the screen once a
+// key went, fail the test and end qemu at once; so does the time limit.
+Boot boot(const std::vector<std::string>& argv, const std::string& work,
           const std::vector<FreedosCase>& cases) {
+  const std::string serial = work + "/serial.log", monitor_path = work + "/monitor",
+                    log = work + "/qemu.log";
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -258,15 +326,16 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
+    std::fprintf(stderr, "%s could not be run: %s\n", args[0], std::strerror(errno));
     _exit(127);
   }
   Boot result;
   const auto start = std::chrono::steady_clock::now();
-  std::size_t next_key = 0;
-  std::vector<std::size_t> typing;
-  bool started = false;  // the batch has said that the next typing case starts
+  auto screen_read = start;
+  std::vector<std::size_t> keyed;
   for (std::size_t i = 0; i < cases.size(); ++i)
-    if (cases[i].ctrl_c_after_ms >= 0) typing.push_back(i);
+    if (cases[i].key != Key::NONE) keyed.push_back(i);
+  std::size_t next_key = 0;
   for (;;) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -274,22 +343,44 @@ Boot boot(const std::vector<std::string>& argv, const std::string& serial,
       result.ended = WIFEXITED(status) && WEXITSTATUS(status) == 1;
       break;
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(BOOT_TIME_LIMIT_SECONDS)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start > std::chrono::seconds(BOOT_TIME_LIMIT_SECONDS)) {
+      result.screen = guest_screen(monitor_path, work + "/screen.bin");
+      end_qemu(pid);
       break;
     }
-    if (next_key < typing.size()) {
-      const FreedosCase& c = cases[typing[next_key]];
-      started = started ||
-                (path_exists(serial) &&
-                 read_file(serial).find("GO " + case_dir(typing[next_key])) != std::string::npos);
-      if (started &&
-          ctrl_c_owner(monitor_path) == upper(c.ctrl_c_in.empty() ? c.dos.program : c.ctrl_c_in)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.ctrl_c_after_ms));
-        EXPECT_NE(monitor(monitor_path, "sendkey ctrl-c"), "") << "qemu's monitor";
+    if (next_key < keyed.size()) {
+      const FreedosCase& c = cases[keyed[next_key]];
+      const std::string dir = case_dir(keyed[next_key]);
+      const std::string said = path_exists(serial) ? read_file(serial) : "";
+      const std::size_t go = said.find("GO " + dir + "\r\n");
+      if (go != std::string::npos && said.find("END " + dir + "\r\n", go) != std::string::npos) {
+        ADD_FAILURE() << c.dos.what << ": the run ended before its key was typed";
+        result.failed = true;
+        end_qemu(pid);
+        break;
+      }
+      const bool due =
+          go != std::string::npos &&
+          (c.key_on_output.empty()
+               ? ctrl_c_owner(monitor_path) == upper(c.key_in.empty() ? c.dos.program : c.key_in)
+               : said.find(c.key_on_output, go) != std::string::npos);
+      if (due) {
+        const bool sent =
+            monitor(monitor_path, c.key == Key::CTRL_C ? "sendkey ctrl-c" : "sendkey ctrl-pause") !=
+            "";
+        EXPECT_TRUE(sent) << c.dos.what << ": qemu's monitor did not take the key";
         ++next_key;
-        started = false;
+      }
+    }
+    if (next_key > 0 && now - screen_read > std::chrono::milliseconds(250)) {
+      screen_read = now;
+      const std::string screen = guest_screen(monitor_path, work + "/screen.bin");
+      if (screen.find(BATCH_PROMPT) != std::string::npos) {
+        ADD_FAILURE() << "a key left the shell's prompt on the screen:\n" << screen;
+        result.failed = true;
+        end_qemu(pid);
+        break;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -305,9 +396,11 @@ int status_in(const std::string& text) {
   return std::sscanf(text.c_str(), "%d%c", &status, &after) >= 1 ? status : -1;
 }
 
-// The text that the serial port got between "ERR Cnnnn" and "END Cnnnn".
-std::string error_in(const std::string& serial, const std::string& dir) {
-  const std::string from = "ERR " + dir + "\r\n";
+// The text that the serial port got between "WORD Cnnnn" (ERR, or GO for
+// a case whose output goes there) and "END Cnnnn".
+std::string serial_text(const std::string& serial, const std::string& word,
+                        const std::string& dir) {
+  const std::string from = word + " " + dir + "\r\n";
   const std::size_t start = serial.find(from);
   const std::size_t end = serial.find("END " + dir + "\r\n");
   if (start == std::string::npos || end == std::string::npos || end < start) return "";
@@ -316,10 +409,22 @@ std::string error_in(const std::string& serial, const std::string& dir) {
 
 }  // namespace
 
-bool have_freedos() { return path_exists(FREEDOS_IMAGE); }
+std::string freedos_missing() {
+  if (!path_exists(FREEDOS_IMAGE)) return std::string("no FreeDOS boot floppy at ") + FREEDOS_IMAGE;
+  if (!on_path(QEMU)) return std::string("no ") + QEMU + " on the PATH";
+  return "";
+}
 
-std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
-                                          const std::string& dos_version) {
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+namespace {
+
+std::vector<FreedosResult> boot_and_run(const std::vector<FreedosCase>& cases,
+                                        const BootOptions& options) {
+  const std::string& dos_version = options.dos_version;
   TempDir work;
   const std::string c_files = work / "c";
   const std::string b_files = work / "b";
@@ -357,7 +462,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
   const std::string protected_disk = work / "b.img";
   if (any_protected) make_floppy(protected_disk, b_files);
 
-  std::vector<std::string> argv{"qemu-system-i386",
+  std::vector<std::string> argv{QEMU,
                                 "-accel",
                                 "tcg",
                                 "-cpu",
@@ -382,12 +487,19 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
                                 "file=" + disk + ",if=ide,index=0,format=raw",
                                 "-boot",
                                 "a"};
+  if (options.keyboard_throttled) {
+    argv.push_back("-global");
+    argv.push_back("i8042.kbd-throttle=on");
+  }
   if (any_protected) {
     argv.push_back("-drive");
     argv.push_back("file=" + protected_disk + ",if=floppy,index=1,format=raw,readonly=on");
   }
-  const Boot booted = boot(argv, work / "serial.log", work / "monitor", work / "qemu.log", cases);
-  EXPECT_TRUE(booted.ended) << "FreeDOS did not end in time\n" << booted.log;
+  const Boot booted = boot(argv, work.path(), cases);
+  EXPECT_TRUE(booted.ended || booted.failed) << "FreeDOS did not end in time\n"
+                            << booted.log << "The screen then:\n"
+                            << booted.screen << "The serial port's last words:\n"
+                            << serial_tail(work / "serial.log");
 
   const std::string c_back = work / "c-back";
   copy_out(partition_of(disk), c_back);
@@ -407,13 +519,27 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
-    if (direct) r.err = from_dos_text(error_in(serial, case_dir(i)), &r.bare_line_ends);
+    if (direct) r.err = from_dos_text(serial_text(serial, "ERR", case_dir(i)), &r.bare_line_ends);
+    if (!cases[i].key_on_output.empty())
+      r.out = from_dos_text(serial_text(serial, "GO", case_dir(i)), &r.bare_line_ends);
     r.files = files_left((cases[i].write_protected ? b_back : c_back) + "/" + case_dir(i),
                          cases[i].dos.unpacker_here);
     fr.screen = screen;
     results.push_back(fr);
   }
   return results;
+}
+
+}  // namespace
+
+std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
+                                          const BootOptions& options) {
+  try {
+    return boot_and_run(cases, options);
+  } catch (const HostFailure& failure) {
+    ADD_FAILURE() << failure.message;
+    return {};
+  }
 }
 
 DosResult run_on_linux(const FreedosCase& c) { return run_on_linux(c.dos); }
