@@ -31,8 +31,8 @@ void obtain_maps() {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    const std::string unready = host::prepare_command(unpacker, UNPACKER_OUTPUT);
-    if (unready.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    std::string unready = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    if (unready.empty()) unready = host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
