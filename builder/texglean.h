@@ -22,12 +22,6 @@ enum ExitStatus {
   EXIT_INTERRUPTED = 9,
 };
 
-// The buffer that texglean gives each stream it reads or writes in blocks
-// (the maps, the WAD, its directory file, standard output into a file):
-// given none, the C library may keep a small default size, and the
-// 2000-byte blocks would each cost a system call.
-constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
-
 // Path of the running executable; the palette is read from its last bytes.
 extern std::string exe_path;
 
