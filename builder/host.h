@@ -13,6 +13,14 @@
 
 namespace host {
 
+// What the run does on MS-DOS, where the runtime asks the program, when the
+// user types Ctrl-C: deletes the unpacker's output file while it may be
+// there, writes out standard output and ends with `status`; and when memory
+// runs out: calls `report`, which ends the run. Elsewhere the system's own
+// handling stands.
+void on_interrupt(int status);
+void on_out_of_memory(void (*report)());
+
 // texglean's memory budget: every buffer it keeps for the run, in bytes,
 // on MS-DOS and elsewhere, each with why it is that large. On DOS, where
 // code, data, heap and stack share one 64 KiB segment, each is as small as
@@ -70,9 +78,6 @@ inline std::vector<std::string> path_levels(const std::string& path) {
 
 // The full path of the running executable; `argv0` only as a last resort.
 std::string executable_path(const char* argv0);
-
-// Seeks to an absolute position; false when that fails.
-bool seek_to(std::FILE* stream, std::int64_t position);
 
 // A program found for the command line.
 struct Program {

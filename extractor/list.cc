@@ -3,6 +3,7 @@
 
 #include "pack.h"
 #include "pakpeel.h"
+#include "report.h"
 
 namespace {
 

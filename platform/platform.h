@@ -45,6 +45,12 @@ bool is_terminal(std::FILE* stream);
 // pipe, a terminal, a device) or its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
 
+// Seeks `stream` to the absolute `position`; false when that fails, and on
+// DOS for a position past the 2 GiB that its seeks reach. On POSIX a stream
+// that already stands there is left as it is, without the system call that
+// a seek costs even within its buffer.
+bool seek_to(std::FILE* stream, std::int64_t position);
+
 // The characters that end a level of a path: '/', and on DOS and Windows
 // also '\' and the ':' of a drive prefix (on Windows also of a file
 // stream), which lead into another directory or file there.

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextureTable table;
   table.batch = batch;
   table.batch_capacity = 256;
-  if (read_texture_table(map, file_size, &table).empty()) {
+  if (read_texture_count(map, file_size, &table).empty()) {
     if (4 * static_cast<std::int64_t>(table.texture_count) > file_size) __builtin_trap();
     for (std::int32_t i = 0; i < table.texture_count; ++i) {
       std::int32_t offset = 0;

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < PACK_HEADER_SIZE) return 0;
-  const PackHeader header = decode_header(data);
+  const PackHeader header = decode_pack_header(data);
   std::vector<std::uint8_t> bytes(data, data + size);
   std::FILE* archive = fmemopen(bytes.data(), bytes.size(), "rb");
   if (!archive) return 0;

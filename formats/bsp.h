@@ -24,8 +24,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host.h"
-
 constexpr std::size_t BSP_HEADER_SIZE = 108;
 constexpr std::size_t BSP_TEXTURE_LUMP_FIELD = 20;
 constexpr std::size_t MIPTEX_HEADER_SIZE = 40;
@@ -65,8 +63,9 @@ constexpr char MAP_READ_FAILED[] = "the file could not be read";
 // empty text when all is well, else why the map is damaged, in plain words.
 
 // Reads the header and the texture count, and checks that the texture
-// table lies in the file; its entries are read as they are needed.
-std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table);
+// table lies in the file; its entries are read as they are needed, by
+// read_texture_offset.
+std::string read_texture_count(std::FILE* map, std::int64_t file_size, TextureTable* table);
 
 // Sets `offset` to entry `index` of the texture table, reading the batch of
 // entries from there on when the table does not hold it. Entries are asked

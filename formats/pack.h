@@ -1,5 +1,5 @@
-// The PACK archive as PAKPEEL and lumpgrab read it, and PAKPEEL's walk over
-// its directory.
+// The PACK archive as pakpeel and lumpgrab read it, and the walk over its
+// directory that pakpeel takes.
 //
 // Every integer is a 32-bit two's-complement little-endian value; offsets
 // count from the start of the file.
@@ -11,7 +11,7 @@
 //        8     4  directory_length   length of the directory in bytes
 //
 // Directory: entries of PACK_ENTRY_SIZE bytes each from directory_offset.
-// The two programs count them differently. PAKPEEL never uses
+// The two programs count them differently. pakpeel never uses
 // directory_length: its walk reads entries to the end of the file (as it
 // was when opened). lumpgrab reads directory_length / PACK_ENTRY_SIZE
 // entries, and refuses an archive whose directory, by that length, runs
@@ -59,13 +59,13 @@ struct PackDirEntry {
 };
 
 // Decodes PACK_HEADER_SIZE bytes.
-PackHeader decode_header(const unsigned char* bytes);
+PackHeader decode_pack_header(const unsigned char* bytes);
 
 // True when the header starts with the magic "PACK" (case-sensitive).
 bool has_pack_magic(const PackHeader& header);
 
 // Decodes PACK_ENTRY_SIZE bytes into `entry`.
-void decode_entry(const unsigned char* bytes, PackDirEntry* entry);
+void decode_pack_entry(const unsigned char* bytes, PackDirEntry* entry);
 
 // The walk over the directory: complete entries in directory order, from the
 // header's offset to the end of the file, read a batch at a time through the
