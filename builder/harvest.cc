@@ -62,11 +62,14 @@ void harvest_map(WadWriter* wad, const char* path, bool stdout_is_terminal) {
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
   const std::int64_t file_size = map ? platform::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
-  static char map_buffer[STREAM_BUFFER_SIZE];
+  static char map_buffer[host::MAP_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
-  // Static: its batch of entries stays off the stack, which DOS keeps small.
-  static TextureTable table;
+  // Static: the batch of entries stays off the stack, which DOS keeps small.
+  static unsigned char batch[4 * host::TABLE_BATCH];
+  TextureTable table;
+  table.batch = batch;
+  table.batch_capacity = static_cast<std::int32_t>(host::TABLE_BATCH);
   fail_if_damaged(path, read_texture_count(map, file_size, &table));
   std::printf("BSP Version = 0x%" PRIX32 "\nThere are %" PRId32 " MIP textures.\n",
               static_cast<std::uint32_t>(table.version), table.texture_count);

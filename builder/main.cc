@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   platform::hold_own_console_at_exit();
   // Into a file or a pipe the many texture lines go out in large blocks; a
   // terminal keeps its line buffering.
-  static char stdout_buffer[STREAM_BUFFER_SIZE];
+  static char stdout_buffer[host::STDOUT_BUFFER_SIZE];
   const bool stdout_is_terminal = platform::is_terminal(stdout);
   if (!stdout_is_terminal) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   std::fputs(BANNER, stdout);

@@ -23,12 +23,6 @@ enum ExitStatus {
   EXIT_INTERRUPTED = 9,
 };
 
-// The buffer that texglean gives each stream it reads or writes in blocks
-// (the maps, the WAD, its directory file, standard output into a file):
-// given none, the C library may keep a small default size, and the
-// 2000-byte blocks would each cost a system call.
-constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
-
 // How every failure ends the run (fail.cc): prints the formatted message on
 // standard output and ends the process with `status`.
 [[noreturn]] void fail(int status, const char* format, ...)

@@ -63,14 +63,14 @@ WadWriter open_wad(const std::string& exe_path) {
   WadWriter wad = {};
   wad.wad_file = std::fopen(WAD_NAME, "w+b");
   if (!wad.wad_file) fail(EXIT_WAD_NOT_CREATED, "ERROR: Could not create '%s'\n", WAD_NAME);
-  static char wad_buffer[STREAM_BUFFER_SIZE];
+  static char wad_buffer[host::WAD_BUFFER_SIZE];
   std::setvbuf(wad.wad_file, wad_buffer, _IOFBF, sizeof wad_buffer);
   // Positioned once, the stream knows its offset: each ftell then costs no
   // system call. A file that cannot seek fails at the first ftell, as before.
   std::fseek(wad.wad_file, 0, SEEK_SET);
   wad.dir_file = std::fopen(TEMP_DIR_NAME, "w+b");
   if (!wad.dir_file) fail(EXIT_TEMP_OR_EXE, "ERROR: Could not create '%s'\n", TEMP_DIR_NAME);
-  static char dir_buffer[STREAM_BUFFER_SIZE];
+  static char dir_buffer[host::TEMP_BUFFER_SIZE];
   std::setvbuf(wad.dir_file, dir_buffer, _IOFBF, sizeof dir_buffer);
 
   std::memcpy(wad.wad_header.magic, "WAD2", 4);

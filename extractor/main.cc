@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     archive_path = argv[1];
   }
 
-  static char archive_buffer[STREAM_BUFFER_SIZE];
+  static char archive_buffer[host::ARCHIVE_BUFFER_SIZE];
   std::FILE* archive = std::fopen(archive_path, "rb");
   if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
@@ -84,7 +84,10 @@ int main(int argc, char* argv[]) {
   const PackHeader header = decode_pack_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
+  static unsigned char batch[host::DIRECTORY_BATCH * PACK_ENTRY_SIZE];
   static DirectoryWalk walk;
+  walk.batch = batch;
+  walk.batch_capacity = host::DIRECTORY_BATCH;
   const Archive pack{archive_path, archive, header.directory_offset, archive_size, seekable, &walk};
   switch (mode_letter) {
     case 'l': list_directory(pack, option_text, for_terminal); break;

@@ -11,11 +11,6 @@
 #include "pack.h"
 #include "report.h"
 
-// Buffer of the archive stream, so that the small reads of the header and the
-// directory do not each cost a system call; also the size of the listing's
-// blocks.
-constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
-
 // The open archive as the operations read it.
 struct Archive {
   const char* path;  // as given on the command line

@@ -57,9 +57,7 @@ std::string read_texture_offset(std::FILE* map, TextureTable* table, std::int32_
     // The texture headers read since stand elsewhere in the file: the batch
     // is sought afresh.
     const std::int32_t left = table->texture_count - index;
-    const std::int32_t size = left < static_cast<std::int32_t>(TABLE_BATCH)
-                                  ? left
-                                  : static_cast<std::int32_t>(TABLE_BATCH);
+    const std::int32_t size = left < table->batch_capacity ? left : table->batch_capacity;
     table->batch_first = index;
     table->batch_size = 0;
     if (!platform::seek_to(map, table->lump_offset + 4 + 4 * static_cast<std::int64_t>(index)) ||

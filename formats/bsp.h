@@ -32,19 +32,18 @@ constexpr std::size_t MIPTEX_WIDTH_FIELD = 16;
 constexpr std::size_t MIPTEX_HEIGHT_FIELD = 20;
 constexpr std::int32_t EMPTY_TEXTURE_SLOT = -1;
 
-// Texture table entries read at a time.
-constexpr std::size_t TABLE_BATCH = 256;
-
 // What harvesting needs of a map: its version and its texture table, of
-// which one batch of entries is held at a time, so that memory does not
-// grow with the number of textures.
+// which one batch of entries is held at a time, in the caller's memory, so
+// that memory does not grow with the number of textures.
 struct TextureTable {
   std::int32_t version = 0;
   std::int64_t lump_offset = 0;
   std::int32_t texture_count = 0;
-  // The entries held: `batch_size` of them from entry `batch_first` on, as
-  // stored.
-  unsigned char batch[4 * TABLE_BATCH];
+  // Room for `batch_capacity` entries of 4 bytes, which the caller gives.
+  unsigned char* batch = nullptr;
+  std::int32_t batch_capacity = 0;
+  // The entries held there: `batch_size` of them from entry `batch_first`
+  // on, as stored.
   std::int32_t batch_first = 0;
   std::int32_t batch_size = 0;
 };

@@ -74,7 +74,7 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   if (walk->next == walk->batch_count) {
     if (walk->at_end) return false;
-    std::size_t wanted = DIRECTORY_BATCH;
+    std::size_t wanted = walk->batch_capacity;
     if (walk->entries_left < static_cast<std::int64_t>(wanted))
       wanted = static_cast<std::size_t>(walk->entries_left);
     walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);

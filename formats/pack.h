@@ -67,12 +67,10 @@ bool has_pack_magic(const PackHeader& header);
 // Decodes PACK_ENTRY_SIZE bytes into `entry`.
 void decode_pack_entry(const unsigned char* bytes, PackDirEntry* entry);
 
-// Entries read from the archive at a time by the directory walk.
-constexpr std::size_t DIRECTORY_BATCH = 64;
-
 // The walk over the directory: complete entries in directory order, from the
 // header's offset to the end of the file, read a batch at a time through the
-// archive's buffered stream. Memory does not depend on the number of members.
+// archive's buffered stream into the caller's memory. Memory does not depend
+// on the number of members.
 //
 // Where the archive's size at open is known, the walk ends there, so that
 // anything written to the file since (a listing appended to the archive
@@ -80,7 +78,10 @@ constexpr std::size_t DIRECTORY_BATCH = 64;
 // the stream.
 struct DirectoryWalk {
   std::FILE* archive;
-  unsigned char batch[DIRECTORY_BATCH * PACK_ENTRY_SIZE];
+  // Room for `batch_capacity` entries of PACK_ENTRY_SIZE bytes, which the
+  // caller gives before the walk starts.
+  unsigned char* batch;
+  std::size_t batch_capacity;
   std::size_t batch_count;    // complete entries in the batch
   std::size_t next;           // the next of them to hand out
   bool at_end;                // the last read came up short, or reached the bound

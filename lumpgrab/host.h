@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
+
 namespace host {
 
-// The block in which a member is copied, on the stack: DOS programs keep a
-// small stack in their one 64 KiB segment.
-#ifdef GLEANERY_DOS
-constexpr std::size_t COPY_BLOCK_SIZE = 4096;
-#else
-constexpr std::size_t COPY_BLOCK_SIZE = 16384;
-#endif
+// lumpgrab's memory budget, on MS-DOS and elsewhere, with why each size is
+// what it is. Its streams (the pack, the member's file, standard output)
+// keep the C library's own buffers, from the heap: on DOS 512 bytes each
+// (the block size that the runtime's fstat gives), within the heap's room
+// that the link checks (platform/dos/link.ld).
+//
+// The block in which a member is copied, on the stack: on DOS half of the
+// stack's 8 KiB room in the one 64 KiB segment, elsewhere a read and a
+// write per 16 KiB.
+constexpr std::size_t COPY_BLOCK_SIZE = platform::ON_DOS ? 4096 : 16384;
 
 // The `attempt`-th name beside `path` under which the member may be written
 // first, to be renamed into place once complete; empty after the last.

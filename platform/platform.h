@@ -12,6 +12,15 @@
 
 namespace platform {
 
+// True in the MS-DOS build, for the programs' tables of buffer sizes (each
+// host.h), which differ there: a DOS program's code, data, heap and stack
+// share one 64 KiB segment.
+#ifdef GLEANERY_DOS
+constexpr bool ON_DOS = true;
+#else
+constexpr bool ON_DOS = false;
+#endif
+
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives what
 // is meant for standard output or error. Nothing to do on Windows, where the
