@@ -192,7 +192,7 @@ std::string prepare_command(const Program& program, const std::string& output) {
   return {};
 }
 
-std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output) {
   std::fflush(nullptr);
   made_output = output;
@@ -201,7 +201,7 @@ std::string run_command(const Program& program, const std::vector<std::string>& 
   command_line += " > " + output;
   for (int skip = 0;; ++skip) {
     const std::string next = interpreter(skip);
-    if (next.empty() || run_interpreter(next, command_line)) return {};
+    if (next.empty() || run_interpreter(next, command_line)) return nullptr;
   }
 }
 

@@ -30,18 +30,19 @@ void obtain_maps(const std::string& exe_path) {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    // Why the unpacker cannot run here, or why no interpreter could run it;
-    // empty when it ran.
-    std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
-    if (cannot_run.empty())
-      cannot_run = host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    // Why the unpacker cannot run here; empty when it can.
+    const std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    // Why it did not run, for the message below; null when it ran.
+    const char* not_run = cannot_run.empty()
+                              ? host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT)
+                              : cannot_run.c_str();
 
     if (!host::exists(path)) {
       host::remove_file(UNPACKER_OUTPUT);
       // The reason, when there is one, stands on a line of its own below.
       fail(EXIT_MAP_NOT_EXTRACTED,
-           "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path,
-           PACK_NAME, cannot_run.empty() ? "" : "\n       ", cannot_run.c_str());
+           "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path, PACK_NAME,
+           not_run ? "\n       " : "", not_run ? not_run : "");
     }
   }
   std::printf("\n");
