@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "dos.h"
 #include "host.h"
 #include "platform.h"
-#include "texglean.h"
 
 namespace host {
 
@@ -34,12 +34,6 @@ void clean_up_interrupted() {
   std::fflush(stdout);
   if (!made_output.empty()) remove_file(made_output.c_str());
 }
-
-// Out of memory is reported as texglean reports every failure.
-void report_out_of_memory() { fail(EXIT_IO_FAILED, "ERROR: Out of memory\n"); }
-
-const bool registered = (dos::on_interrupt(clean_up_interrupted, EXIT_INTERRUPTED),
-                         dos::on_out_of_memory(report_out_of_memory), true);
 
 bool is_file(const std::string& path) {
   const int attributes = dos::attributes(path.c_str());
@@ -84,22 +78,23 @@ bool run_interpreter(const std::string& interpreter, const std::string& command_
 // The interpreter to try after the first `skip` that name programs: COMSPEC
 // when it names a program, else COMMAND.COM in the current directory, else
 // each on the PATH, as DOS looks for it; empty when there is none more.
+// The PATH is read where DOS keeps it, a directory at a time: copied, a
+// long one would take the heap's room. A directory longer than a DOS path
+// holds no interpreter that DOS could start.
 std::string interpreter(int skip) {
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_program(comspec) && skip-- == 0) return comspec;
   if (is_program(INTERPRETER_NAME) && skip-- == 0) return INTERPRETER_NAME;
-  const char* path = std::getenv("PATH");
-  const std::string directories = path ? path : "";
-  std::size_t start = 0;
-  while (start <= directories.size()) {
-    std::size_t end = directories.find(';', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty()) continue;
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    if (is_program(directory + INTERPRETER_NAME) && skip-- == 0)
-      return directory + INTERPRETER_NAME;
+  dos::FarText path;
+  if (!dos::find_variable("PATH", &path)) return "";
+  char candidate[dos::TRUE_NAME_SIZE + 1 + sizeof INTERPRETER_NAME];
+  std::uint16_t at = 0;
+  while (dos::next_part(path, ';', &at, candidate, dos::TRUE_NAME_SIZE)) {
+    std::size_t length = std::strlen(candidate);
+    if (length == 0) continue;
+    if (candidate[length - 1] != '\\' && candidate[length - 1] != '/') candidate[length++] = '\\';
+    std::memcpy(candidate + length, INTERPRETER_NAME, sizeof INTERPRETER_NAME);
+    if (is_program(candidate) && skip-- == 0) return candidate;
   }
   return "";
 }
@@ -140,6 +135,10 @@ std::uint32_t memory_to_run(const std::string& path) {
 
 }  // namespace
 
+void on_interrupt(int status) { dos::on_interrupt(clean_up_interrupted, status); }
+
+void on_out_of_memory(void (*report)()) { dos::on_out_of_memory(report); }
+
 std::string find_path(const std::string& path) {
   return dos::attributes(path.c_str()) >= 0 ? path : "";
 }
@@ -147,11 +146,6 @@ std::string find_path(const std::string& path) {
 // DOS 3 and later put the program's full path after the environment, which
 // start-up hands on as argv[0].
 std::string executable_path(const char* argv0) { return argv0 ? argv0 : ""; }
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  return position >= 0 && position <= 0x7FFFFFFF &&
-         std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
-}
 
 // DOS runs only programs with an extension: "lumpgrab.exe" counts, in any
 // letter case. Names on DOS hold no blanks, so the full path needs no
@@ -196,8 +190,8 @@ std::string prepare_command(const Program& program, const std::string& output) {
   return {};
 }
 
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output) {
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output) {
   std::fflush(nullptr);
   made_output = output;
   std::string command_line = program.name;
@@ -205,7 +199,7 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
   command_line += " > " + output;
   for (int skip = 0;; ++skip) {
     const std::string next = interpreter(skip);
-    if (next.empty() || run_interpreter(next, command_line)) return;
+    if (next.empty() || run_interpreter(next, command_line)) return nullptr;
   }
 }
 

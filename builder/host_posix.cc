@@ -22,6 +22,9 @@ namespace host {
 
 namespace {
 
+// The shell that runs the command line when COMSPEC names no program.
+constexpr char SHELL[] = "/bin/sh";
+
 bool exists_as_spelt(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -216,6 +219,10 @@ std::string through_links(const std::string& path) {
 
 }  // namespace
 
+void on_interrupt(int) {}
+
+void on_out_of_memory(void (*)()) {}
+
 std::string find_path(const std::string& path) {
   const std::vector<std::string> levels = path_levels(path);
   bool unreadable = false;
@@ -256,27 +263,22 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 
 std::string prepare_command(const Program&, const std::string&) { return {}; }
 
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output) {
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_executable_file(comspec) &&
       spawn_and_wait(comspec, "/c", command_line(program.name, arguments, output).c_str()))
-    return;
-  spawn_and_wait("/bin/sh", "-c", command_line(program.file, arguments, output).c_str());
+    return nullptr;
+  if (spawn_and_wait(SHELL, "-c", command_line(program.file, arguments, output).c_str()))
+    return nullptr;
+  static const std::string no_shell = std::string("The shell '") + SHELL + "' cannot be run.";
+  return no_shell.c_str();
 }
 
 void remove_file(const char* path) {
   struct stat st;
   if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) std::remove(path);
-}
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  // A seek costs a system call even within the buffer: none where the stream
-  // already is (ftello costs none once the stream has been positioned).
-  if (!std::feof(stream) && !std::ferror(stream) && ftello(stream) == static_cast<off_t>(position))
-    return true;
-  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
 }  // namespace host

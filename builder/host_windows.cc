@@ -94,6 +94,10 @@ std::string command_line(const std::string& program, const std::vector<std::stri
 
 }  // namespace
 
+void on_interrupt(int) {}
+
+void on_out_of_memory(void (*)()) {}
+
 std::string find_path(const std::string& path) {
   // Each level as the directory spells it; the lookup itself ignores case.
   std::string found;
@@ -140,12 +144,13 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 
 std::string prepare_command(const Program&, const std::string&) { return {}; }
 
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output) {
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output) {
   std::fflush(nullptr);
   const std::string line = command_line(program.name, arguments, output);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line)) return;
+  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line))
+    return nullptr;
   // A COMSPEC that names no program that starts would leave some C runtimes
   // without an interpreter; without one, `system` starts cmd.exe.
   if (comspec) {
@@ -153,16 +158,13 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
     SetEnvironmentVariableA("COMSPEC", nullptr);
   }
   std::system(line.c_str());
+  return nullptr;
 }
 
 void remove_file(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     std::remove(path);
-}
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  return _fseeki64(stream, position, SEEK_SET) == 0;
 }
 
 }  // namespace host

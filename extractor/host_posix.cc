@@ -14,4 +14,6 @@ bool can_seek(std::FILE* stream) {
   return fstat(fileno(stream), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+void on_interrupt(int) {}
+
 }  // namespace host

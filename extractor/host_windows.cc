@@ -15,4 +15,6 @@ bool can_seek(std::FILE* stream) {
   return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) == FILE_TYPE_DISK;
 }
 
+void on_interrupt(int) {}
+
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -158,7 +159,8 @@ std::string run_line(std::size_t index, const FreedosCase& fc, bool direct) {
   line += "C:\\RUN.EXE /K ";
   if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
   if (c.environment_padding > 0)
-    line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
+    line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name +
+            (c.padding_end.empty() ? "" : ":" + c.padding_end) + " ";
   if (fc.free_kb > 0) line += "/M:" + std::to_string(fc.free_kb) + " ";
   line += "C:\\OUT\\" + dir + " " + program;
   if (c.typed_args)
@@ -179,6 +181,11 @@ std::string batch_for(const std::vector<FreedosCase>& cases, bool direct) {
     const std::string dir = case_dir(i);
     batch += fc.write_protected ? "B:\r\n" : "C:\r\n";
     batch += "CD \\" + dir + "\r\n";
+    if (!fc.dos.directory.empty()) {
+      std::string below = fc.dos.directory;
+      std::replace(below.begin(), below.end(), '/', '\\');
+      batch += "CD " + below + "\r\n";
+    }
     if (fc.dos.comspec) batch += "SET COMSPEC=" + *fc.dos.comspec + "\r\n";
     if (fc.key != Key::NONE) batch += ">AUX ECHO GO " + dir + "\r\n";
     if (direct) batch += "CTTY AUX\r\nECHO ERR " + dir + "\r\n";
@@ -515,6 +522,7 @@ std::vector<FreedosResult> boot_and_run(const std::vector<FreedosCase>& cases,
     FreedosResult fr;
     DosResult& r = fr.result;
     if (path_exists(base + ".ST")) r.status = status_in(read_file(base + ".ST"));
+    read_heap_report(base, &r);
     if (path_exists(base + ".OUT"))
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))
