@@ -111,6 +111,13 @@ constexpr std::uint32_t BLOCK_HEADER_SIZE = 16;
 // What an interpreter allocates beyond its file, its own environment and
 // buffers: FreeCOM 0.82 stops at its prompt with 1.9 KiB less than this.
 constexpr std::uint32_t INTERPRETER_RESERVE = 2048;
+// The most that a shell tried keeps in memory while the program it runs
+// loads, the environment it hands on included: FreeCOM 0.82 without XMS
+// keeps all of itself, 79,872 bytes. FreeCOM with XMS keeps 3,264 bytes,
+// DOSBox's shell 1,200 and MS-DOS 4.00's COMMAND.COM about 5 KB. No shell
+// keeps more than it holds, so the smaller of this and the interpreter's
+// own need counts.
+constexpr std::uint32_t MOST_KEPT_RESIDENT = 79872;
 
 // The memory DOS must give to run the program in `path`, with its PSP: for
 // an .EXE its image and the least memory beyond it that its header asks
@@ -169,9 +176,10 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 // An interpreter short of memory may stop at a prompt of its own (FreeCOM
 // does when its messages do not fit), and one that cannot create the file
 // of its redirection asks Abort, Retry, Ignore, Fail. So texglean checks
-// that the largest free block holds the interpreter and the unpacker in
-// turn, with two copies of the environment and what an interpreter
-// allocates besides, and creates the output file itself.
+// that the largest free block holds the interpreter, and then the unpacker
+// beside what the interpreter keeps while it loads, with two copies of the
+// environment and what an interpreter allocates besides, and creates the
+// output file itself.
 std::string prepare_command(const Program& program, const std::string& output) {
   const std::string first = interpreter(0);
   if (!first.empty()) {
@@ -179,8 +187,11 @@ std::string prepare_command(const Program& program, const std::string& output) {
         is_file(program.file) ? program.file : program.file + PROGRAM_EXTENSION;
     const std::uint32_t interpreter_need = memory_to_run(first);
     const std::uint32_t unpacker_need = memory_to_run(unpacker);
+    const std::uint32_t kept =
+        interpreter_need < MOST_KEPT_RESIDENT ? interpreter_need : MOST_KEPT_RESIDENT;
+    const std::uint32_t while_unpacker_loads = kept + unpacker_need;
     const std::uint32_t need =
-        (interpreter_need > unpacker_need ? interpreter_need : unpacker_need) +
+        (interpreter_need > while_unpacker_loads ? interpreter_need : while_unpacker_loads) +
         2 * (dos::environment_size() + BLOCK_HEADER_SIZE) + INTERPRETER_RESERVE;
     const std::uint32_t free = dos::largest_free_block();
     if (free < need) {
@@ -209,6 +220,33 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
     const std::string next = interpreter(skip);
     if (next.empty() || run_interpreter(next, command_line)) return;
   }
+}
+
+// The error's second line starts after 7 blanks; the words fit the 80
+// columns of the screen after them.
+constexpr int WORDS_WIDTH = 72;
+
+// A shell writes its message first, so the start of the file is read, into
+// a small buffer as the segment has little room: its first line that holds
+// more than blanks, blanks around it left out and each byte that would act
+// on the terminal shown as '?'.
+std::string why_not_extracted(const std::string& output) {
+  char text[128];
+  const int handle = open(output.c_str(), O_RDONLY);
+  const int got = handle < 0 ? 0 : read(handle, text, sizeof text - 1);
+  if (handle >= 0) close(handle);
+  int start = 0;
+  while (start < got && (text[start] == ' ' || text[start] == '\r' || text[start] == '\n'))
+    ++start;
+  int end = start;
+  for (int i = start; i < got && i < start + WORDS_WIDTH && text[i] != '\r' && text[i] != '\n';
+       ++i) {
+    if (text[i] != ' ') end = i + 1;
+    text[i] = platform::printable(text[i]);
+  }
+  if (end == start) return "The unpacker made no map.";
+  text[end] = '\0';
+  return text + start;
 }
 
 void remove_file(const char* path) {

@@ -35,9 +35,11 @@ void obtain_maps() {
     if (unready.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
+      // Read before NULL is deleted.
+      const std::string why = unready.empty() ? host::why_not_extracted(UNPACKER_OUTPUT) : unready;
       std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
                   PACK_NAME);
-      if (!unready.empty()) std::printf("       %s\n", unready.c_str());
+      if (!why.empty()) std::printf("       %s\n", why.c_str());
       host::remove_file(UNPACKER_OUTPUT);
       std::exit(EXIT_MAP_NOT_EXTRACTED);
     }

@@ -51,8 +51,13 @@ bool have_freedos();
 // case runs straight from the batch, its standard error captured from the
 // serial port (CTTY AUX), and only `files`, `program`, `args` and
 // `texglean_at` count; the screen is not saved.
+// With `Memory::LOW` CONFIG.SYS loads no HIMEM and has no DOS=HIGH: the
+// kernel and FreeCOM stay in conventional memory, and FreeCOM keeps all of
+// itself there while it runs a program.
+enum class Memory { HIGH, LOW };
 std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
-                                          const std::string& dos_version = "");
+                                          const std::string& dos_version = "",
+                                          Memory memory = Memory::HIGH);
 
 // The same case run by the Linux program, as for DOSBox.
 DosResult run_on_linux(const FreedosCase& c);
