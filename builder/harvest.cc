@@ -7,7 +7,7 @@
 #include "host.h"
 #include "platform.h"
 #include "texglean.h"
-#include "wad.h"
+#include "wad_writer.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::size_t put_decimal(char* at, std::int32_t value) {
 // the texture. Width and height have been checked to be non-negative. On a
 // terminal the name shows only printable bytes, so that a map cannot send
 // the terminal control sequences; files and pipes get it as stored.
-void print_texture_line(const MipTexHeader& header) {
+void print_texture_line(const MipTexHeader& header, bool stdout_is_terminal) {
   char line[2 + MIPTEX_NAME_SIZE + 2 + 10 + 1 + 10 + 2];
   std::size_t length = 0;
   line[length++] = ' ';
@@ -57,17 +57,20 @@ void print_texture_line(const MipTexHeader& header) {
 }
 
 // Copies every texture of one map into the WAD, with a line for each.
-void harvest_map(const char* path) {
+void harvest_map(WadWriter* wad, const char* path, bool stdout_is_terminal) {
   const std::string found = host::find_path(path);
   std::FILE* map = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
   const std::int64_t file_size = map ? platform::file_size(map) : -1;
   if (file_size < 0) fail(EXIT_MAP_NOT_OPENED, "ERROR: Could not open '%s'.\n", path);
-  static char map_buffer[STREAM_BUFFER_SIZE];
+  static char map_buffer[host::MAP_BUFFER_SIZE];
   std::setvbuf(map, map_buffer, _IOFBF, sizeof map_buffer);
 
-  // Static: its batch of entries stays off the stack, which DOS keeps small.
-  static TextureTable table;
-  fail_if_damaged(path, read_texture_table(map, file_size, &table));
+  // Static: the batch of entries stays off the stack, which DOS keeps small.
+  static unsigned char batch[4 * host::TABLE_BATCH];
+  TextureTable table;
+  table.batch = batch;
+  table.batch_capacity = static_cast<std::int32_t>(host::TABLE_BATCH);
+  fail_if_damaged(path, read_texture_count(map, file_size, &table));
   std::printf("BSP Version = 0x%" PRIX32 "\nThere are %" PRId32 " MIP textures.\n",
               static_cast<std::uint32_t>(table.version), table.texture_count);
 
@@ -79,21 +82,22 @@ void harvest_map(const char* path) {
     std::int32_t data_size = 0;
     fail_if_damaged(path,
                     read_texture_header(map, file_size, table, i, offset, &header, &data_size));
-    print_texture_line(header);
-    add_directory_entry(header.name, data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
-    write_bytes(wad_file, header.bytes, MIPTEX_HEADER_SIZE);
-    if (!copy_bytes(map, wad_file, data_size)) fail_if_damaged(path, MAP_READ_FAILED);
+    print_texture_line(header, stdout_is_terminal);
+    add_directory_entry(wad, header.name,
+                        data_size + static_cast<std::int32_t>(MIPTEX_HEADER_SIZE));
+    write_bytes(*wad, wad->wad_file, header.bytes, MIPTEX_HEADER_SIZE);
+    if (!copy_bytes(*wad, map, wad->wad_file, data_size)) fail_if_damaged(path, MAP_READ_FAILED);
   }
   std::fclose(map);
 }
 
 }  // namespace
 
-void harvest_all_maps() {
+void harvest_all_maps(WadWriter* wad, bool stdout_is_terminal) {
   for (int n = 1; n <= 8; ++n) {
     std::printf("\n*** E1M%i:\n", n);
     char path[32];
     std::snprintf(path, sizeof path, "maps/e1m%i.bsp", n);
-    harvest_map(path);
+    harvest_map(wad, path, stdout_is_terminal);
   }
 }

@@ -9,16 +9,45 @@
 #include <utility>
 #include <vector>
 
+#include "platform.h"
+
 namespace host {
 
-// The size of the buffer of each stream read or written in blocks (see
-// STREAM_BUFFER_SIZE in texglean.h). A DOS program's code, data and stack
-// share one 64 KiB segment, so there it is small.
-#ifdef GLEANERY_DOS
-constexpr std::size_t STREAM_BUFFER_SIZE = 3 * 1024;
-#else
-constexpr std::size_t STREAM_BUFFER_SIZE = 1 << 16;
-#endif
+// What the run does on MS-DOS, where the runtime asks the program, when the
+// user types Ctrl-C: deletes the unpacker's output file while it may be
+// there, writes out standard output and ends with `status`; and when memory
+// runs out: calls `report`, which ends the run. Elsewhere the system's own
+// handling stands.
+void on_interrupt(int status);
+void on_out_of_memory(void (*report)());
+
+// texglean's memory budget: every buffer it keeps for the run, in bytes,
+// on MS-DOS and elsewhere, each with why it is that large. On DOS, where
+// code, data, heap and stack share one 64 KiB segment, each is as small as
+// costs no speed against a plain copy of 2 KiB blocks (bench/dos), and the
+// link fails where the heap would keep less than its room
+// (platform/dos/link.ld). Elsewhere large buffers save system calls. The
+// 2000-byte block of copy_bytes is the same everywhere, on the stack.
+// Given no buffer of its own, a stream might keep the C library's small
+// default, and each 2000-byte block would cost a system call.
+//
+// Standard output into a file or a pipe: a line of about 25 bytes a
+// texture; on DOS a write per 20 lines, which costs nothing beside the
+// textures' bytes.
+constexpr std::size_t STDOUT_BUFFER_SIZE = platform::ON_DOS ? 512 : 64 * 1024;
+// A map, read in 2000-byte blocks: on DOS a read per 2 KiB, as many as a
+// plain copy makes.
+constexpr std::size_t MAP_BUFFER_SIZE = platform::ON_DOS ? 2 * 1024 : 64 * 1024;
+// QUAKETEX.WAD, written in 2000-byte blocks: on DOS a write per 2 KiB, as
+// many as a plain copy makes.
+constexpr std::size_t WAD_BUFFER_SIZE = platform::ON_DOS ? 2 * 1024 : 64 * 1024;
+// ~temp.hdr: a 32-byte entry a texture, read back once at the end: on DOS
+// a write per 16 textures.
+constexpr std::size_t TEMP_BUFFER_SIZE = platform::ON_DOS ? 512 : 64 * 1024;
+// The texture table's entries held at a time, 4 bytes each, read as the
+// harvest reaches them: memory stays the same however large the table,
+// and a map's table costs a read per 256 textures.
+constexpr std::size_t TABLE_BATCH = 256;
 
 // The path under which `path` (relative, levels separated by '/') exists on
 // disk, each level matched without regard to letter case as on MS-DOS. Where
@@ -49,9 +78,6 @@ inline std::vector<std::string> path_levels(const std::string& path) {
 
 // The full path of the running executable; `argv0` only as a last resort.
 std::string executable_path(const char* argv0);
-
-// Seeks to an absolute position; false when that fails.
-bool seek_to(std::FILE* stream, std::int64_t position);
 
 // A program found for the command line.
 struct Program {

@@ -12,7 +12,6 @@
 #include "dos.h"
 #include "host.h"
 #include "platform.h"
-#include "texglean.h"
 
 namespace host {
 
@@ -34,12 +33,6 @@ void clean_up_interrupted() {
   std::fflush(stdout);
   if (!made_output.empty()) remove_file(made_output.c_str());
 }
-
-// Out of memory is reported as texglean reports every failure.
-void report_out_of_memory() { fail(EXIT_IO_FAILED, "ERROR: Out of memory\n"); }
-
-const bool registered = (dos::on_interrupt(clean_up_interrupted, EXIT_INTERRUPTED),
-                         dos::on_out_of_memory(report_out_of_memory), true);
 
 bool is_file(const std::string& path) {
   const int attributes = dos::attributes(path.c_str());
@@ -149,6 +142,10 @@ std::uint32_t memory_to_run(const std::string& path) {
 
 }  // namespace
 
+void on_interrupt(int status) { dos::on_interrupt(clean_up_interrupted, status); }
+
+void on_out_of_memory(void (*report)()) { dos::on_out_of_memory(report); }
+
 std::string find_path(const std::string& path) {
   return dos::attributes(path.c_str()) >= 0 ? path : "";
 }
@@ -156,11 +153,6 @@ std::string find_path(const std::string& path) {
 // DOS 3 and later put the program's full path after the environment, which
 // start-up hands on as argv[0].
 std::string executable_path(const char* argv0) { return argv0 ? argv0 : ""; }
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  return position >= 0 && position <= 0x7FFFFFFF &&
-         std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
-}
 
 // DOS runs only programs with an extension: "lumpgrab.exe" counts, in any
 // letter case. Names on DOS hold no blanks, so the full path needs no

@@ -216,6 +216,10 @@ std::string through_links(const std::string& path) {
 
 }  // namespace
 
+void on_interrupt(int) {}
+
+void on_out_of_memory(void (*)()) {}
+
 std::string find_path(const std::string& path) {
   const std::vector<std::string> levels = path_levels(path);
   bool unreadable = false;
@@ -272,14 +276,6 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
 void remove_file(const char* path) {
   struct stat st;
   if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) std::remove(path);
-}
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  // A seek costs a system call even within the buffer: none where the stream
-  // already is (ftello costs none once the stream has been positioned).
-  if (!std::feof(stream) && !std::ferror(stream) && ftello(stream) == static_cast<off_t>(position))
-    return true;
-  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
 }  // namespace host

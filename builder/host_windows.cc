@@ -94,6 +94,10 @@ std::string command_line(const std::string& program, const std::vector<std::stri
 
 }  // namespace
 
+void on_interrupt(int) {}
+
+void on_out_of_memory(void (*)()) {}
+
 std::string find_path(const std::string& path) {
   // Each level as the directory spells it; the lookup itself ignores case.
   std::string found;
@@ -162,10 +166,6 @@ void remove_file(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     std::remove(path);
-}
-
-bool seek_to(std::FILE* stream, std::int64_t position) {
-  return _fseeki64(stream, position, SEEK_SET) == 0;
 }
 
 }  // namespace host

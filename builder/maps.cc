@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "host.h"
@@ -13,7 +12,7 @@ constexpr char UNPACKER_OUTPUT[] = "NULL";
 
 }  // namespace
 
-void obtain_maps() {
+void obtain_maps(const std::string& exe_path) {
   for (int n = 1; n <= 8; ++n) {
     char path[32];
     std::snprintf(path, sizeof path, "maps/e1m%i.bsp", n);
@@ -31,17 +30,19 @@ void obtain_maps() {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    const std::string unready = host::prepare_command(unpacker, UNPACKER_OUTPUT);
-    if (unready.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    // Why the unpacker cannot run here; empty when it can.
+    const std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    if (cannot_run.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       // Read before NULL is deleted.
-      const std::string why = unready.empty() ? host::why_not_extracted(UNPACKER_OUTPUT) : unready;
-      std::printf("\nERROR: '%s' does not exist and cannot be extracted from '%s'.\n", path,
-                  PACK_NAME);
-      if (!why.empty()) std::printf("       %s\n", why.c_str());
+      const std::string why =
+          cannot_run.empty() ? host::why_not_extracted(UNPACKER_OUTPUT) : cannot_run;
       host::remove_file(UNPACKER_OUTPUT);
-      std::exit(EXIT_MAP_NOT_EXTRACTED);
+      // The reason, when there is one, stands on a line of its own below.
+      fail(EXIT_MAP_NOT_EXTRACTED,
+           "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path,
+           PACK_NAME, why.empty() ? "" : "\n       ", why.c_str());
     }
   }
   std::printf("\n");

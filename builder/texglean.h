@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host.h"
+#include "wad_writer.h"
 
 // Exit statuses; every failure has its own.
 enum ExitStatus {
@@ -22,27 +23,20 @@ enum ExitStatus {
   EXIT_INTERRUPTED = 9,
 };
 
-// The buffer that texglean gives each stream it reads or writes in blocks
-// (the maps, the WAD, its directory file, standard output into a file):
-// given none, the C library may keep a small default size, and the
-// 2000-byte blocks would each cost a system call.
-constexpr std::size_t STREAM_BUFFER_SIZE = host::STREAM_BUFFER_SIZE;
-
-// Path of the running executable; the palette is read from its last bytes.
-extern std::string exe_path;
-
-// Whether standard output is a terminal, as it was at the start.
-extern bool stdout_is_terminal;
-
-// Prints the formatted message on standard output and ends the process.
+// How every failure ends the run (fail.cc): prints the formatted message on
+// standard output and ends the process with `status`.
 [[noreturn]] void fail(int status, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
 
-// The phases, in the order in which main runs them.
-void obtain_maps();
-void open_wad();
-void harvest_all_maps();
-void finish_wad();
+// The phases, in the order in which main runs them. `exe_path` is the
+// running executable's path: the unpacker may be installed beside it, and
+// the palette is read from its last bytes. The WAD's writer (wad_writer.h)
+// comes into being in open_wad and ends in finish_wad. Texture lines are
+// shown for a terminal when `stdout_is_terminal`.
+void obtain_maps(const std::string& exe_path);
+WadWriter open_wad(const std::string& exe_path);
+void harvest_all_maps(WadWriter* wad, bool stdout_is_terminal);
+void finish_wad(WadWriter* wad);

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "pack.h"
 #include "pakpeel.h"
+#include "report.h"
 
 namespace {
 

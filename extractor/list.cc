@@ -3,6 +3,7 @@
 
 #include "pack.h"
 #include "pakpeel.h"
+#include "report.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::size_t LINE_MAX_SIZE = 2 + 11 + 3 + 8 + 1 + PACK_NAME_SIZE + 1;
 // Lines are put together by hand and written a block at a time: printf's
 // work on its format string would cost more than all the rest of a listing.
 struct Lines {
-  char text[STREAM_BUFFER_SIZE];
+  char text[host::LISTING_BLOCK_SIZE];
   std::size_t length = 0;
 
   // Where the next line goes, with room for the longest line after it.

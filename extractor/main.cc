@@ -1,43 +1,22 @@
 // PAKPEEL's driver: the command line, the archive check and the dispatch to
-// the listing or the extraction, plus the usage text and the error reporter.
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// the listing or the extraction, plus the usage text.
+#include <cstdint>
+#include <cstdio>
 
 #include "host.h"
-#include "platform.h"
 #include "pack.h"
 #include "pakpeel.h"
+#include "platform.h"
+#include "report.h"
 
 namespace {
 
 constexpr int EXIT_STATUS_SUCCESS = 0;
-constexpr int EXIT_STATUS_ERROR = 1;
 
 // Mode of a command line without an option argument.
 constexpr char DEFAULT_MODE_LETTER = 'l';
 
-}  // namespace
-
-void write_output(const char* bytes, std::size_t count) {
-  if (std::fwrite(bytes, 1, count, stdout) != count) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
-}
-
-void finish_output() {
-  // The error flag catches a write lost earlier that returned no error, as a
-  // buffered one can.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
-}
-
-char* put_name(const char* name, std::size_t length, bool for_terminal, char* out) {
-  if (!for_terminal) {
-    std::memcpy(out, name, length);
-    return out + length;
-  }
-  for (std::size_t i = 0; i < length; ++i) *out++ = platform::printable(name[i]);
-  return out;
-}
-
+// Writes the usage text to standard output.
 void print_usage() {
   const int written = std::fputs(
       "  Quake .PAK file extractor.\n"
@@ -53,27 +32,7 @@ void print_usage() {
   if (written == EOF) report_error(ERROR_CANNOT_WRITE_OUTPUT, "");
 }
 
-void report_error(ErrorCode code, const char* name_given) {
-  // Shown as the listing shows names, so that a name cannot send control
-  // sequences to a terminal.
-  const std::size_t length = std::strlen(name_given);
-  std::string shown(length, '\0');
-  put_name(name_given, length, platform::is_terminal(stderr), shown.data());
-  const char* const name = shown.c_str();
-  switch (code) {
-    case ERROR_CANNOT_OPEN: std::fprintf(stderr, "Cannot open packfile '%s'!\n", name); break;
-    case ERROR_NOT_PACKFILE: std::fprintf(stderr, "'%s' is not a Quake packfile!\n", name); break;
-    case ERROR_NO_FILENAME: std::fputs("No filename provided!\n", stderr); break;
-    case ERROR_NO_SUCH_MEMBER: std::fprintf(stderr, "File '%s' does not exist!\n", name); break;
-    case ERROR_UNEXPECTED_EOF: std::fputs("Unexpected end of file!\n", stderr); break;
-    case ERROR_CANNOT_WRITE: std::fprintf(stderr, "Cannot write file '%s'!\n", name); break;
-    case ERROR_CANNOT_WRITE_OUTPUT: std::fputs("Cannot write to standard output!\n", stderr); break;
-    case ERROR_CANNOT_READ: std::fprintf(stderr, "Cannot read packfile '%s'!\n", name); break;
-  }
-  // exit, not _Exit: whatever was written to open streams must reach the
-  // files, a partly extracted member included.
-  std::exit(EXIT_STATUS_ERROR);
-}
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Before any file is opened, so that none takes a standard descriptor.
@@ -110,7 +69,7 @@ int main(int argc, char* argv[]) {
     archive_path = argv[1];
   }
 
-  static char archive_buffer[STREAM_BUFFER_SIZE];
+  static char archive_buffer[host::ARCHIVE_BUFFER_SIZE];
   std::FILE* archive = std::fopen(archive_path, "rb");
   if (!archive) report_error(ERROR_CANNOT_OPEN, archive_path);
   std::setvbuf(archive, archive_buffer, _IOFBF, sizeof archive_buffer);
@@ -122,10 +81,13 @@ int main(int argc, char* argv[]) {
   unsigned char header_bytes[PACK_HEADER_SIZE];
   if (std::fread(header_bytes, 1, PACK_HEADER_SIZE, archive) < PACK_HEADER_SIZE)
     report_error(std::ferror(archive) ? ERROR_CANNOT_READ : ERROR_NOT_PACKFILE, archive_path);
-  const PackHeader header = decode_header(header_bytes);
+  const PackHeader header = decode_pack_header(header_bytes);
   if (!has_pack_magic(header)) report_error(ERROR_NOT_PACKFILE, archive_path);
 
+  static unsigned char batch[host::DIRECTORY_BATCH * PACK_ENTRY_SIZE];
   static DirectoryWalk walk;
+  walk.batch = batch;
+  walk.batch_capacity = host::DIRECTORY_BATCH;
   const Archive pack{archive_path, archive, header.directory_offset, archive_size, seekable, &walk};
   switch (mode_letter) {
     case 'l': list_directory(pack, option_text, for_terminal); break;

@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
+
 namespace host {
 
-// The block in which a member is copied, on the stack: DOS programs keep a
-// small stack in their one 64 KiB segment.
-#ifdef GLEANERY_DOS
-constexpr std::size_t COPY_BLOCK_SIZE = 4096;
-#else
-constexpr std::size_t COPY_BLOCK_SIZE = 16384;
-#endif
+// lumpgrab's memory budget, on MS-DOS and elsewhere, with why each size is
+// what it is. Its streams (the pack, the member's file, standard output)
+// keep the C library's own buffers, from the heap: on DOS 512 bytes each
+// (the block size that the runtime's fstat gives), within the heap's room
+// that the link checks (platform/dos/link.ld).
+//
+// The block in which a member is copied, on the stack: on DOS half of the
+// stack's 8 KiB room in the one 64 KiB segment, elsewhere a read and a
+// write per 16 KiB.
+constexpr std::size_t COPY_BLOCK_SIZE = platform::ON_DOS ? 4096 : 16384;
 
 // The `attempt`-th name beside `path` under which the member may be written
 // first, to be renamed into place once complete; empty after the last.
@@ -24,21 +29,38 @@ constexpr std::size_t COPY_BLOCK_SIZE = 16384;
 // extension of three letters, `path` with the extension ".$$$" in place of
 // its own, then ".$01" to ".$99".
 constexpr int TEMPORARY_ATTEMPTS = 100;
-#ifdef GLEANERY_DOS
-// In host_dos.cc, which also keeps the name for its Ctrl-C cleanup.
-std::string temporary_path(const std::string& path, int attempt);
-#else
 inline std::string temporary_path(const std::string& path, int attempt) {
   if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
+#ifdef GLEANERY_DOS
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
+  std::string extension = ".$$$";
+  if (attempt > 0) {
+    extension[2] = static_cast<char>('0' + attempt / 10);
+    extension[3] = static_cast<char>('0' + attempt % 10);
+  }
+  return path.substr(0, dot) + extension;
+#else
   return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
-}
 #endif
+}
 
-// Opens a new file `path` for writing in binary, created by this call and
-// by no other: null when it cannot, with errno EEXIST when something of
-// that name exists already. On DOS a name that a driver's device holds
-// opens that device instead, for platform::is_device to tell.
-std::FILE* create_new_file(const std::string& path);
+// On MS-DOS, where the runtime asks the program what Ctrl-C does: the file
+// that create_new made last is deleted, unless it was renamed or deleted
+// since, and the run ends with `status`. Elsewhere the system's own
+// handling stands.
+void on_interrupt(int status);
+
+// Creates the new file `path`, by this call and by no other, for writing in
+// binary: its descriptor, or -1 with errno set, EEXIST when something of
+// that name exists already.
+int create_new(const std::string& path);
+
+// On DOS a name that a driver's device holds (under any extension) is one
+// that create_new finds taken: that device, opened for reading, so that the
+// caller tells it by platform::is_device as it does a device that a name
+// opened. Null when no device holds `path`, and on other systems.
+std::FILE* device_holding(const std::string& path);
 
 // True when `path` names an existing directory.
 bool is_directory(const std::string& path);

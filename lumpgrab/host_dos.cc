@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "dos.h"
 #include "host.h"
@@ -11,53 +11,35 @@ namespace host {
 
 namespace {
 
-// The temporary file named last, which lumpgrab may be writing.
-std::string temporary;
+// The file that create_new made last: lumpgrab's temporary file, which the
+// runtime knows it created until it is renamed or deleted.
+std::string made;
 
-// On Ctrl-C lumpgrab deletes its temporary file, if it made it, and ends
-// with its failure status.
-void remove_temporary() {
-  if (!temporary.empty()) dos::remove_created_file(temporary.c_str());
+// On Ctrl-C lumpgrab deletes its temporary file, if it is still the one it
+// made.
+void remove_made_file() {
+  if (!made.empty()) dos::remove_created_file(made.c_str());
 }
-
-const bool registered = (dos::on_interrupt(remove_temporary, 1), true);
 
 }  // namespace
 
-std::string temporary_path(const std::string& path, int attempt) {
-  if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
-  const std::size_t level = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
-  const std::size_t dot = path.find('.', level);
-  std::string extension = ".$$$";
-  if (attempt > 0) {
-    extension[2] = static_cast<char>('0' + attempt / 10);
-    extension[3] = static_cast<char>('0' + attempt % 10);
-  }
-  temporary = path.substr(0, dot) + extension;
-  return temporary;
+void on_interrupt(int status) { dos::on_interrupt(remove_made_file, status); }
+
+// O_EXCL creates a new file only (INT 21h 5Bh).
+int create_new(const std::string& path) {
+  const int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL);
+  if (handle >= 0) made = path;
+  return handle;
 }
 
-// O_EXCL creates a new file only (INT 21h 5Bh). DOS finds a driver's device
-// under any extension and refuses to create it as a name that exists: the
-// device is then opened, for reading, so that the caller tells it by
-// platform::is_device as it does a device that a name opened.
-std::FILE* create_new_file(const std::string& path) {
-  const int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL);
-  if (handle < 0 && errno == EEXIST) {
-    const int existing = open(path.c_str(), O_RDONLY);
-    std::FILE* const device =
-        existing >= 0 && dos::is_device(existing, nullptr) ? fdopen(existing, "rb") : nullptr;
-    if (!device && existing >= 0) close(existing);
-    errno = EEXIST;
-    return device;
-  }
-  if (handle < 0) return nullptr;
-  std::FILE* const stream = fdopen(handle, "wb");
-  if (!stream) {
-    close(handle);
-    unlink(path.c_str());
-  }
-  return stream;
+// DOS finds a driver's device under any extension and refuses to create it
+// as a name that exists.
+std::FILE* device_holding(const std::string& path) {
+  const int existing = open(path.c_str(), O_RDONLY);
+  std::FILE* const device =
+      existing >= 0 && dos::is_device(existing, nullptr) ? fdopen(existing, "rb") : nullptr;
+  if (!device && existing >= 0) close(existing);
+  return device;
 }
 
 bool is_directory(const std::string& path) {

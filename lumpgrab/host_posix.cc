@@ -4,21 +4,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "host.h"
 
 namespace host {
 
-std::FILE* create_new_file(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (descriptor < 0) return nullptr;
-  std::FILE* const stream = fdopen(descriptor, "wb");
-  if (!stream) {
-    close(descriptor);
-    unlink(path.c_str());
-  }
-  return stream;
+void on_interrupt(int) {}
+
+int create_new(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
 }
+
+std::FILE* device_holding(const std::string&) { return nullptr; }
 
 bool is_directory(const std::string& path) {
   struct stat st;

@@ -11,17 +11,13 @@
 
 namespace host {
 
-std::FILE* create_new_file(const std::string& path) {
-  const int descriptor =
-      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) return nullptr;
-  std::FILE* const stream = _fdopen(descriptor, "wb");
-  if (!stream) {
-    _close(descriptor);
-    _unlink(path.c_str());
-  }
-  return stream;
+void on_interrupt(int) {}
+
+int create_new(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
+
+std::FILE* device_holding(const std::string&) { return nullptr; }
 
 bool is_directory(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -3,8 +3,10 @@
 //
 //   lumpgrab PACKFILE -e PATH
 //
-// The archive is decoded by pakpeel's format library (pack.h), which
-// documents its layout.
+// The archive is decoded by the PACK records of formats/pack.h, which
+// documents their layout.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -187,7 +189,7 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   if (got != PACK_HEADER_SIZE && std::ferror(pack))
     return refuse("cannot read " + quoted(pack_name));
   if (got != PACK_HEADER_SIZE) return refuse(quoted(pack_name) + " is not a PACK archive");
-  const PackHeader header = decode_header(header_bytes);
+  const PackHeader header = decode_pack_header(header_bytes);
   if (!has_pack_magic(header)) return refuse(quoted(pack_name) + " is not a PACK archive");
 
   const std::int32_t directory_offset = header.directory_offset;
@@ -206,7 +208,7 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
     if (std::fread(bytes, 1, PACK_ENTRY_SIZE, pack) != PACK_ENTRY_SIZE)
       return refuse("cannot read " + quoted(pack_name));
     PackDirEntry entry;
-    decode_entry(bytes, &entry);
+    decode_pack_entry(bytes, &entry);
     // A name that fills its bytes without a terminator matches nothing.
     if (entry.name_length == PACK_NAME_SIZE) continue;
     if (!platform::same_ignoring_case(entry.name, path)) continue;
@@ -308,6 +310,27 @@ CopyResult copy_and_close(std::FILE* pack, File* out, std::int32_t size) {
   return out->close() ? CopyResult::DONE : CopyResult::WRITE_FAILED;
 }
 
+// Opens a new file `path` for writing in binary, created by this call and
+// by no other (host::create_new): null when it cannot, with errno EEXIST
+// when something of that name exists already. On DOS a name that a
+// driver's device holds opens that device instead (host::device_holding),
+// for platform::is_device to tell.
+std::FILE* create_new_file(const std::string& path) {
+  const int descriptor = host::create_new(path);
+  if (descriptor < 0 && errno == EEXIST) {
+    std::FILE* const device = host::device_holding(path);
+    errno = EEXIST;
+    return device;
+  }
+  if (descriptor < 0) return nullptr;
+  std::FILE* const stream = fdopen(descriptor, "wb");
+  if (!stream) {
+    close(descriptor);
+    unlink(path.c_str());
+  }
+  return stream;
+}
+
 // Creates the temporary file for `target`, open in `out`, under the first
 // of its names (host::temporary_path) that nothing holds yet and that is not
 // `target` itself, so that no file, the target least of all, is ever
@@ -317,7 +340,7 @@ bool create_temporary(const std::string& target, std::string* temporary, File* o
   for (int attempt = 0; !(*temporary = host::temporary_path(target, attempt)).empty(); ++attempt) {
     if (platform::same_ignoring_case(*temporary, target)) continue;
     errno = 0;
-    out->reset(host::create_new_file(*temporary));
+    out->reset(create_new_file(*temporary));
     if (out->get()) return true;
     if (errno != EEXIST) return false;
   }
@@ -372,6 +395,8 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
 }  // namespace
 
 int main(int argc, char** argv) {
+  // On MS-DOS Ctrl-C deletes the temporary file.
+  host::on_interrupt(FAILURE);
   platform::guard_standard_descriptors();
   if (argc != 4 || std::strcmp(argv[2], "-e") != 0) {
     std::fputs(USAGE, stderr);

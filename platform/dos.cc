@@ -86,4 +86,9 @@ bool is_alias(const char* path) {
 
 bool is_device(std::FILE* stream) { return dos::is_device(fileno(stream), nullptr); }
 
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  return position >= 0 && position <= 0x7FFFFFFF &&
+         std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
+}
+
 }  // namespace platform

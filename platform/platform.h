@@ -12,6 +12,15 @@
 
 namespace platform {
 
+// True in the MS-DOS build, for the programs' tables of buffer sizes (each
+// host.h), which differ there: a DOS program's code, data, heap and stack
+// share one 64 KiB segment.
+#ifdef GLEANERY_DOS
+constexpr bool ON_DOS = true;
+#else
+constexpr bool ON_DOS = false;
+#endif
+
 // Opens the null device on each of the standard descriptors 0, 1 and 2 that
 // is closed, so that no file opened later takes its number and receives what
 // is meant for standard output or error. Nothing to do on Windows, where the
@@ -35,6 +44,12 @@ bool is_terminal(std::FILE* stream);
 // Size in bytes of the open file, or -1 when it is not a regular file (a
 // pipe, a terminal, a device) or its size cannot be told.
 std::int64_t file_size(std::FILE* stream);
+
+// Seeks `stream` to the absolute `position`; false when that fails, and on
+// DOS for a position past the 2 GiB that its seeks reach. On POSIX a stream
+// that already stands there is left as it is, without the system call that
+// a seek costs even within its buffer.
+bool seek_to(std::FILE* stream, std::int64_t position);
 
 // The characters that end a level of a path: '/', and on DOS and Windows
 // also '\' and the ':' of a drive prefix (on Windows also of a file

@@ -54,4 +54,11 @@ bool is_alias(const char*) { return false; }
 
 bool is_device(std::FILE*) { return false; }
 
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  // ftello costs no system call once the stream has been positioned.
+  if (!std::feof(stream) && !std::ferror(stream) && ftello(stream) == static_cast<off_t>(position))
+    return true;
+  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
 }  // namespace platform

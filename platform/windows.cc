@@ -154,4 +154,8 @@ bool is_alias(const char* path) {
 
 bool is_device(std::FILE*) { return false; }
 
+bool seek_to(std::FILE* stream, std::int64_t position) {
+  return _fseeki64(stream, position, SEEK_SET) == 0;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <x86emu.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,30 @@ TEST(DosRuntime, DataIntoTheStackRoom) {
   EXPECT_EQ(dos[0].err, "");
   EXPECT_EQ(dos[0].status, 0);
   EXPECT_EQ(dos[0].files, Files{});
+}
+
+// Data that end below the stack's room but leave the heap less than its
+// 6 KiB do not link either, and the linker names the program and the bytes
+// that it lacks.
+TEST(DosRuntime, DataIntoTheHeapRoom) {
+  const fx::RunResult link =
+      fx::run(DOS_TREE, {"cmake", "--build", DOS_TREE, "--target", "noheap"});
+  const std::string said = link.out + link.err;
+  EXPECT_NE(link.status, 0);
+  EXPECT_EQ(said.find("the program's data leave the stack"), std::string::npos) << said;
+  EXPECT_NE(said.find("the program's data leave the heap less than its 6 KiB"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("NOHEAP.EXE.elf section `.heap_room' will not fit in region `data_and_heap'"),
+            std::string::npos)
+      << said;
+  const std::string overflow = "region `data_and_heap' overflowed by ";
+  const std::size_t at = said.find(overflow);
+  ASSERT_NE(at, std::string::npos) << said;
+  const int lacking = std::atoi(said.c_str() + at + overflow.size());
+  EXPECT_GT(lacking, 0);
+  EXPECT_LT(lacking, 6 * 1024);
+  EXPECT_EQ(said.compare(at + overflow.size() + std::to_string(lacking).size(), 7, " bytes\n"), 0)
+      << said;
 }
 
 }  // namespace

@@ -14,6 +14,19 @@ SEGMENT_SIZE = 0x10000;
 IMAGE_ORIGIN = 0x100;
 PSP_PARAGRAPHS = 0xFFF0;
 STACK_ROOM = 8 * 1024;
+HEAP_ROOM = 6 * 1024;
+
+/* The room below the stack's, where the data and at least HEAP_ROOM bytes
+   of heap must fit. It is an account, not a place: the one section put
+   there (.heap_room, below) is as long as the data and the heap's room
+   together, so that a link that leaves the heap less fails with the
+   program's file named and by how many bytes the region overflowed. It
+   lies beyond the segment, where it covers nothing of the image. */
+MEMORY
+{
+  segment (rwx) : ORIGIN = 0, LENGTH = SEGMENT_SIZE
+  data_and_heap (!rwxail) : ORIGIN = SEGMENT_SIZE, LENGTH = SEGMENT_SIZE - 16 - STACK_ROOM
+}
 
 SECTIONS
 {
@@ -35,14 +48,14 @@ SECTIONS
     SHORT(0)                                        /* overlay */
     SHORT(0)
     SHORT(0)
-  }
+  } > segment
 
   .text IMAGE_ORIGIN : AT(IMAGE_ORIGIN)
   {
     *(.text.start)
     *(.text .text.*)
-  }
-  .rodata : { *(.rodata .rodata.*) }
+  } > segment
+  .rodata : { *(.rodata .rodata.*) } > segment
   .data :
   {
     . = ALIGN(4);
@@ -53,7 +66,7 @@ SECTIONS
     *(.data .data.*)
     . = ALIGN(16);
     __image_end = .;
-  }
+  } > segment
   __file_size = MZ_HEADER_SIZE + __image_end - IMAGE_ORIGIN;
 
   .bss (NOLOAD) :
@@ -62,7 +75,7 @@ SECTIONS
     *(.bss .bss.* COMMON)
     . = ALIGN(16);
     __bss_end = .;
-  }
+  } > segment
   end = .;
   _end = .;
   __stack_top = SEGMENT_SIZE - 16;
@@ -70,6 +83,9 @@ SECTIONS
      the heap may reach. */
   __stack_limit = __stack_top - STACK_ROOM;
   ASSERT(end <= __stack_limit, "the program's data leave the stack less than its 8 KiB")
+  /* The heap's room, `__stack_limit - end`, which sbrk hands out. */
+  ASSERT(end + HEAP_ROOM <= __stack_limit, "the program's data leave the heap less than its 6 KiB")
+  .heap_room (NOLOAD) : { . = ORIGIN(data_and_heap) + end + HEAP_ROOM; } > data_and_heap
 
   .note (INFO) : { *(.note*) }
   /DISCARD/ : { *(.comment) *(.eh_frame*) *(.gcc_except_table*) *(.fini_array*) *(.dtors) }

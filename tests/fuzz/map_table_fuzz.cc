@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!map) return 0;
   const auto file_size = static_cast<std::int64_t>(size);
 
-  static TextureTable table;
-  if (read_texture_table(map, file_size, &table).empty()) {
+  static unsigned char batch[4 * 256];
+  TextureTable table;
+  table.batch = batch;
+  table.batch_capacity = 256;
+  if (read_texture_count(map, file_size, &table).empty()) {
     if (4 * static_cast<std::int64_t>(table.texture_count) > file_size) __builtin_trap();
     for (std::int32_t i = 0; i < table.texture_count; ++i) {
       std::int32_t offset = 0;

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < PACK_HEADER_SIZE) return 0;
-  const PackHeader header = decode_header(data);
+  const PackHeader header = decode_pack_header(data);
   std::vector<std::uint8_t> bytes(data, data + size);
   std::FILE* archive = fmemopen(bytes.data(), bytes.size(), "rb");
   if (!archive) return 0;
@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int pass = 0; pass < 3; ++pass) {
     if (!passes[pass].seekable && std::fseek(archive, PACK_HEADER_SIZE, SEEK_SET) != 0)
       __builtin_trap();
+    static unsigned char batch[64 * PACK_ENTRY_SIZE];
     static DirectoryWalk walk;
+    walk.batch = batch;
+    walk.batch_capacity = 64;
     if (!start_directory_walk(&walk, archive, passes[pass].seekable, header.directory_offset,
                               passes[pass].size))
       continue;

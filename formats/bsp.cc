@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "host.h"
 #include "little_endian.h"
 #include "platform.h"
 
@@ -27,18 +26,19 @@ std::string texture_label(std::int32_t index, const MipTexHeader& header) {
 
 }  // namespace
 
-std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table) {
+std::string read_texture_count(std::FILE* map, std::int64_t file_size, TextureTable* table) {
   unsigned char header[BSP_HEADER_SIZE];
   if (file_size < static_cast<std::int64_t>(BSP_HEADER_SIZE))
     return "the file is shorter than its 108-byte header";
-  if (!host::seek_to(map, 0) || !read_exactly(map, header, sizeof header)) return MAP_READ_FAILED;
+  if (!platform::seek_to(map, 0) || !read_exactly(map, header, sizeof header))
+    return MAP_READ_FAILED;
   table->version = read_le32(header);
   table->lump_offset = read_le32(header + BSP_TEXTURE_LUMP_FIELD);
   if (table->lump_offset < 0) return "the texture lump offset is negative";
   if (table->lump_offset + 4 > file_size) return "the texture lump lies past the end of the file";
 
   unsigned char count[4];
-  if (!host::seek_to(map, table->lump_offset) || !read_exactly(map, count, sizeof count))
+  if (!platform::seek_to(map, table->lump_offset) || !read_exactly(map, count, sizeof count))
     return MAP_READ_FAILED;
   table->texture_count = read_le32(count);
   if (table->texture_count < 0) return "the texture count is negative";
@@ -57,12 +57,10 @@ std::string read_texture_offset(std::FILE* map, TextureTable* table, std::int32_
     // The texture headers read since stand elsewhere in the file: the batch
     // is sought afresh.
     const std::int32_t left = table->texture_count - index;
-    const std::int32_t size = left < static_cast<std::int32_t>(TABLE_BATCH)
-                                  ? left
-                                  : static_cast<std::int32_t>(TABLE_BATCH);
+    const std::int32_t size = left < table->batch_capacity ? left : table->batch_capacity;
     table->batch_first = index;
     table->batch_size = 0;
-    if (!host::seek_to(map, table->lump_offset + 4 + 4 * static_cast<std::int64_t>(index)) ||
+    if (!platform::seek_to(map, table->lump_offset + 4 + 4 * static_cast<std::int64_t>(index)) ||
         !read_exactly(map, table->batch, 4 * static_cast<std::size_t>(size)))
       return MAP_READ_FAILED;
     table->batch_size = size;
@@ -78,7 +76,7 @@ std::string read_texture_header(std::FILE* map, std::int64_t file_size, const Te
   const std::int64_t at = table.lump_offset + offset;
   if (at + static_cast<std::int64_t>(MIPTEX_HEADER_SIZE) > file_size)
     return texture_label(index) + " lies past the end of the file";
-  if (!host::seek_to(map, at) || !read_exactly(map, header->bytes, MIPTEX_HEADER_SIZE))
+  if (!platform::seek_to(map, at) || !read_exactly(map, header->bytes, MIPTEX_HEADER_SIZE))
     return MAP_READ_FAILED;
   std::memcpy(header->name, header->bytes, MIPTEX_NAME_SIZE);
   header->name[MIPTEX_NAME_SIZE] = '\0';

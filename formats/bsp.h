@@ -24,8 +24,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host.h"
-
 constexpr std::size_t BSP_HEADER_SIZE = 108;
 constexpr std::size_t BSP_TEXTURE_LUMP_FIELD = 20;
 constexpr std::size_t MIPTEX_HEADER_SIZE = 40;
@@ -34,19 +32,18 @@ constexpr std::size_t MIPTEX_WIDTH_FIELD = 16;
 constexpr std::size_t MIPTEX_HEIGHT_FIELD = 20;
 constexpr std::int32_t EMPTY_TEXTURE_SLOT = -1;
 
-// Texture table entries read at a time.
-constexpr std::size_t TABLE_BATCH = 256;
-
 // What harvesting needs of a map: its version and its texture table, of
-// which one batch of entries is held at a time, so that memory does not
-// grow with the number of textures.
+// which one batch of entries is held at a time, in the caller's memory, so
+// that memory does not grow with the number of textures.
 struct TextureTable {
   std::int32_t version = 0;
   std::int64_t lump_offset = 0;
   std::int32_t texture_count = 0;
-  // The entries held: `batch_size` of them from entry `batch_first` on, as
-  // stored.
-  unsigned char batch[4 * TABLE_BATCH];
+  // Room for `batch_capacity` entries of 4 bytes, which the caller gives.
+  unsigned char* batch = nullptr;
+  std::int32_t batch_capacity = 0;
+  // The entries held there: `batch_size` of them from entry `batch_first`
+  // on, as stored.
   std::int32_t batch_first = 0;
   std::int32_t batch_size = 0;
 };
@@ -66,8 +63,9 @@ constexpr char MAP_READ_FAILED[] = "the file could not be read";
 // empty text when all is well, else why the map is damaged, in plain words.
 
 // Reads the header and the texture count, and checks that the texture
-// table lies in the file; its entries are read as they are needed.
-std::string read_texture_table(std::FILE* map, std::int64_t file_size, TextureTable* table);
+// table lies in the file; its entries are read as they are needed, by
+// read_texture_offset.
+std::string read_texture_count(std::FILE* map, std::int64_t file_size, TextureTable* table);
 
 // Sets `offset` to entry `index` of the texture table, reading the batch of
 // entries from there on when the table does not hold it. Entries are asked

@@ -5,7 +5,7 @@
 #include "little_endian.h"
 #include "platform.h"
 
-PackHeader decode_header(const unsigned char* bytes) {
+PackHeader decode_pack_header(const unsigned char* bytes) {
   PackHeader header;
   std::memcpy(header.magic, bytes, PACK_MAGIC_SIZE);
   header.directory_offset = read_le32(bytes + PACK_HEADER_DIRECTORY_OFFSET_AT);
@@ -17,7 +17,7 @@ bool has_pack_magic(const PackHeader& header) {
   return std::memcmp(header.magic, PACK_MAGIC, PACK_MAGIC_SIZE) == 0;
 }
 
-void decode_entry(const unsigned char* bytes, PackDirEntry* entry) {
+void decode_pack_entry(const unsigned char* bytes, PackDirEntry* entry) {
   const void* nul = std::memchr(bytes, '\0', PACK_NAME_SIZE);
   const std::size_t length =
       nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : PACK_NAME_SIZE;
@@ -74,7 +74,7 @@ bool start_directory_walk(DirectoryWalk* walk, std::FILE* archive, bool seekable
 bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
   if (walk->next == walk->batch_count) {
     if (walk->at_end) return false;
-    std::size_t wanted = DIRECTORY_BATCH;
+    std::size_t wanted = walk->batch_capacity;
     if (walk->entries_left < static_cast<std::int64_t>(wanted))
       wanted = static_cast<std::size_t>(walk->entries_left);
     walk->batch_count = std::fread(walk->batch, PACK_ENTRY_SIZE, wanted, walk->archive);
@@ -87,7 +87,7 @@ bool read_next_entry(DirectoryWalk* walk, PackDirEntry* entry) {
     if (walk->read_failed) return false;
     if (walk->batch_count == 0) return false;
   }
-  decode_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);
+  decode_pack_entry(walk->batch + PACK_ENTRY_SIZE * walk->next++, entry);
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The PACK archive as PAKPEEL and lumpgrab read it, and PAKPEEL's walk over
-// its directory.
+// The PACK archive as pakpeel and lumpgrab read it, and the walk over its
+// directory that pakpeel takes.
 //
 // Every integer is a 32-bit two's-complement little-endian value; offsets
 // count from the start of the file.
@@ -11,7 +11,7 @@
 //        8     4  directory_length   length of the directory in bytes
 //
 // Directory: entries of PACK_ENTRY_SIZE bytes each from directory_offset.
-// The two programs count them differently. PAKPEEL never uses
+// The two programs count them differently. pakpeel never uses
 // directory_length: its walk reads entries to the end of the file (as it
 // was when opened). lumpgrab reads directory_length / PACK_ENTRY_SIZE
 // entries, and refuses an archive whose directory, by that length, runs
@@ -59,20 +59,18 @@ struct PackDirEntry {
 };
 
 // Decodes PACK_HEADER_SIZE bytes.
-PackHeader decode_header(const unsigned char* bytes);
+PackHeader decode_pack_header(const unsigned char* bytes);
 
 // True when the header starts with the magic "PACK" (case-sensitive).
 bool has_pack_magic(const PackHeader& header);
 
 // Decodes PACK_ENTRY_SIZE bytes into `entry`.
-void decode_entry(const unsigned char* bytes, PackDirEntry* entry);
-
-// Entries read from the archive at a time by the directory walk.
-constexpr std::size_t DIRECTORY_BATCH = 64;
+void decode_pack_entry(const unsigned char* bytes, PackDirEntry* entry);
 
 // The walk over the directory: complete entries in directory order, from the
 // header's offset to the end of the file, read a batch at a time through the
-// archive's buffered stream. Memory does not depend on the number of members.
+// archive's buffered stream into the caller's memory. Memory does not depend
+// on the number of members.
 //
 // Where the archive's size at open is known, the walk ends there, so that
 // anything written to the file since (a listing appended to the archive
@@ -80,7 +78,10 @@ constexpr std::size_t DIRECTORY_BATCH = 64;
 // the stream.
 struct DirectoryWalk {
   std::FILE* archive;
-  unsigned char batch[DIRECTORY_BATCH * PACK_ENTRY_SIZE];
+  // Room for `batch_capacity` entries of PACK_ENTRY_SIZE bytes, which the
+  // caller gives before the walk starts.
+  unsigned char* batch;
+  std::size_t batch_capacity;
   std::size_t batch_count;    // complete entries in the batch
   std::size_t next;           // the next of them to hand out
   bool at_end;                // the last read came up short, or reached the bound

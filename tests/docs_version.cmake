@@ -1,0 +1,20 @@
+# The README and the contributor docs name the release packages by file
+# name, which no build fills in: each such name must carry the project's
+# version (cmake -DVERSION=... -DSOURCE_DIR=... -P).
+file(GLOB docs ${SOURCE_DIR}/*.md ${SOURCE_DIR}/docs/*.md ${SOURCE_DIR}/bench/*.md)
+set(stale "")
+foreach(doc IN LISTS docs)
+  file(STRINGS ${doc} lines REGEX "gleanery[-_][0-9]+\\.[0-9]+[-_]")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "gleanery[-_][0-9]+\\.[0-9]+[-_]" names "${line}")
+    foreach(name IN LISTS names)
+      if(NOT name MATCHES "^gleanery[-_]${VERSION}[-_]$")
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${doc})
+        string(APPEND stale "${shown}: ${name}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(NOT stale STREQUAL "")
+  message(FATAL_ERROR "package names of another version than ${VERSION}:\n${stale}")
+endif()
