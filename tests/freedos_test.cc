@@ -320,10 +320,11 @@ TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
 }
 
 // Without HIMEM FreeCOM keeps all of itself, 78 KiB, while the unpacker
-// loads: from 176 to 208 KB free it used to fail to load LUMPGRAB.EXE.
+// loads, and fails to load LUMPGRAB.EXE at 206 KB free and below, where the
+// memory check did not count it.
 TEST(FreedosTexglean, LowMemoryWithoutHimemEndsWithStatusZeroOrOne) {
   NEEDS_FREEDOS();
-  expect_low_memory_outcomes({170, 176, 190, 204, 207, 208, 209, 212}, fx::Memory::LOW);
+  expect_low_memory_outcomes({170, 176, 190, 204, 206, 208, 209, 212}, fx::Memory::LOW);
 }
 
 // A write-protected drive raises real critical errors. texglean creates the
