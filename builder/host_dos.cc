@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,22 +80,23 @@ bool run_interpreter(const std::string& interpreter, const std::string& command_
 // The interpreter to try after the first `skip` that name programs: COMSPEC
 // when it names a program, else COMMAND.COM in the current directory, else
 // each on the PATH, as DOS looks for it; empty when there is none more.
+// The PATH is read where DOS keeps it, a directory at a time: copied, a
+// long one would take the heap's room. A directory longer than a DOS path
+// holds no interpreter that DOS could start.
 std::string interpreter(int skip) {
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_program(comspec) && skip-- == 0) return comspec;
   if (is_program(INTERPRETER_NAME) && skip-- == 0) return INTERPRETER_NAME;
-  const char* path = std::getenv("PATH");
-  const std::string directories = path ? path : "";
-  std::size_t start = 0;
-  while (start <= directories.size()) {
-    std::size_t end = directories.find(';', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty()) continue;
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    if (is_program(directory + INTERPRETER_NAME) && skip-- == 0)
-      return directory + INTERPRETER_NAME;
+  dos::FarText path;
+  if (!dos::find_variable("PATH", &path)) return "";
+  char candidate[dos::TRUE_NAME_SIZE + 1 + sizeof INTERPRETER_NAME];
+  std::uint16_t at = 0;
+  while (dos::next_part(path, ';', &at, candidate, dos::TRUE_NAME_SIZE)) {
+    std::size_t length = std::strlen(candidate);
+    if (length == 0) continue;
+    if (candidate[length - 1] != '\\' && candidate[length - 1] != '/') candidate[length++] = '\\';
+    std::memcpy(candidate + length, INTERPRETER_NAME, sizeof INTERPRETER_NAME);
+    if (is_program(candidate) && skip-- == 0) return candidate;
   }
   return "";
 }

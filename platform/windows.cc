@@ -23,7 +23,9 @@ HANDLE handle_of(std::FILE* stream) {
 
 // Run at exit, before the C runtime closes the streams: the report is out
 // on the console before the prompt, and the wait ignores keys pressed while
-// the program ran.
+// the program ran. The key ends the prompt's line, so that whatever the
+// console shows next (a shell's prompt, where the console stays) starts a
+// line of its own.
 void wait_for_key() {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -31,6 +33,8 @@ void wait_for_key() {
   std::fflush(stdout);
   while (_kbhit()) _getch();
   _getch();
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
 }
 
 // The volume and file index that identify an open file.
@@ -70,6 +74,22 @@ std::wstring wide(const char* text) {
   MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], size);
   out.resize(static_cast<std::size_t>(size - 1));
   return out;
+}
+
+// True when `a` and `b` are the same name ignoring letter case as the file
+// systems ignore it: each character in upper case by the system's own
+// table, with no language's rules, then compared as numbers. False when a
+// name cannot be mapped, so that a doubt counts as another name.
+bool same_name_ignoring_case(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  const int length = static_cast<int>(a.size());
+  std::wstring upper_a(a.size(), L'\0');
+  std::wstring upper_b(b.size(), L'\0');
+  return LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, a.c_str(), length, &upper_a[0], length) ==
+             length &&
+         LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, b.c_str(), length, &upper_b[0], length) ==
+             length &&
+         upper_a == upper_b;
 }
 
 }  // namespace
@@ -149,7 +169,7 @@ bool is_alias(const char* path) {
   const HANDLE found = FindFirstFileW(wide_path.c_str(), &entry);
   if (found == INVALID_HANDLE_VALUE) return false;
   FindClose(found);
-  return CompareStringOrdinal(entry.cFileName, -1, wide_level.c_str(), -1, TRUE) != CSTR_EQUAL;
+  return !same_name_ignoring_case(entry.cFileName, wide_level);
 }
 
 bool is_device(std::FILE*) { return false; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <x86emu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,15 +116,16 @@ TEST(DosRuntime, LargeEnvironment) {
   }
 }
 
-// A PATH of 30,000 bytes, which texglean reads when COMSPEC is not set,
+// A COMSPEC of 30,000 bytes, which texglean copies to run the unpacker,
 // does not fit in its memory: texglean says so in its own way, on standard
-// output with status 8, before it runs anything.
+// output with status 8, before it runs anything. (The PATH it reads where
+// DOS keeps it: see HeapRoomInTheWorstCases.)
 TEST(DosRuntime, OutOfMemory) {
-  DosCase c{"texglean, a PATH larger than its memory", id1(5), "texglean", {}};
+  DosCase c{"texglean, a COMSPEC larger than its memory", id1(5), "texglean", {}};
   c.unpacker_here = true;
   c.comspec = "";
   c.environment_padding = 30000;
-  c.padding_name = "PATH";
+  c.padding_name = "COMSPEC";
   const std::vector<DosResult> dos = fx::run_in_dosbox({c});
   ASSERT_EQ(dos.size(), 1u);
   DosResult expected = fx::run_on_linux(c);
@@ -134,6 +136,60 @@ TEST(DosRuntime, OutOfMemory) {
   fx::expect_same(expected, dos[0]);
 }
 
+// `files` in the directory `below` the case's.
+Files placed_in(const std::string& below, const Files& files) {
+  Files placed;
+  for (const auto& [path, contents] : files) placed[below + "/" + path] = contents;
+  return placed;
+}
+
+// Each program keeps at least 4 KiB of the heap's room untouched, as it
+// reports at its end, where it needs the most heap: in a game directory
+// eight levels deep (every file's full name is long), texglean with a
+// PATH of 1,000 characters and COMSPEC unset (the PATH is walked where DOS
+// keeps it) and with a COMSPEC of 64 characters. Each run is as on Linux.
+TEST(DosRuntime, HeapRoomInTheWorstCases) {
+  const std::string deep = "GAME1/GAME2/GAME3/GAME4/GAME5/GAME6/GAME7/GAME8";
+  std::vector<DosCase> cases{
+      {"texglean, eight levels deep", placed_in(deep, id1(5)), "texglean", {}},
+      {"pakpeel -x, eight levels deep", placed_in(deep, id1(0)), "pakpeel",
+       {"-xe1m3.bsp", "PAK0.PAK"}},
+      {"lumpgrab -e, eight levels deep", placed_in(deep, id1(0)), "lumpgrab",
+       {"PAK0.PAK", "-e", "maps/e1m2.bsp"}},
+  };
+  for (DosCase& c : cases) c.directory = deep;
+  cases[0].texglean_at = fx::TexgleanAt::WITH_UNPACKER;
+
+  DosCase long_path{"texglean, a PATH of 1,000 characters, no COMSPEC", id1(5), "texglean", {}};
+  long_path.texglean_at = fx::TexgleanAt::WITH_UNPACKER;
+  long_path.comspec = "";
+  long_path.environment_padding = 1000;
+  long_path.padding_name = "PATH";
+  // DOSBox's COMMAND.COM, at the PATH's end.
+  long_path.padding_end = ";Z:\\";
+  cases.push_back(long_path);
+
+  // A copy of COMMAND.COM that COMSPEC names by a path of 64 characters.
+  const std::string shells = "SHELL1/SHELL2/SHELL3/SHELL4/SHELL5/SHELL6/A";
+  DosCase long_comspec{"texglean, a COMSPEC of 64 characters", placed_in(shells, id1(5)),
+                       "texglean", {}};
+  long_comspec.texglean_at = fx::TexgleanAt::WITH_UNPACKER;
+  long_comspec.directory = shells;
+  long_comspec.interpreter_here = true;
+  std::string comspec = "C:\\" + fx::case_dir(cases.size()) + "\\" + shells + "\\COMMAND.COM";
+  std::replace(comspec.begin(), comspec.end(), '/', '\\');
+  ASSERT_EQ(comspec.size(), 64u) << comspec;
+  long_comspec.comspec = comspec;
+  cases.push_back(long_comspec);
+
+  const std::vector<DosResult> dos = fx::expect_as_on_linux(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_GE(dos[i].heap_used, 0) << "no heap report";
+    EXPECT_GE(dos[i].heap_untouched, 4 * 1024) << dos[i].heap_used << " bytes of heap used";
+  }
+}
 
 // Ctrl-C, raised as DOS raises it when a DOS call finds it typed: texglean
 // deletes the unpacker's NULL and ends with status 9, lumpgrab deletes its

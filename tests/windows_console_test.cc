@@ -38,8 +38,9 @@ const char PROMPT[] = "\nPress any key to close this window.";
 
 // The letters a console showed: Wine draws its console on the terminal with
 // control sequences (CSI and OSC) and moves the cursor over spaces, so
-// those, spaces and line ends are left out, here and in the expected text.
-std::string letters(const std::string& text) {
+// those, spaces and line ends (unless kept) are left out, here and in the
+// expected text.
+std::string letters(const std::string& text, bool keep_line_ends = false) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -50,17 +51,28 @@ std::string letters(const std::string& text) {
       while (i < text.size() && text[i] != '\a' && !(text[i] == '\033' && text[i + 1] == '\\')) ++i;
     } else if (c == '\033') {
       ++i;
-    } else if (c != ' ' && c != '\r' && c != '\n') {
+    } else if (c != ' ' && c != '\r' && (c != '\n' || keep_line_ends)) {
       out += c;
     }
   }
   return out;
 }
 
+// Whether the terminal's text ends the line of the program's last prompt,
+// so that what the terminal shows next (a shell's prompt) starts a line of
+// its own.
+bool ends_prompt_line(const std::string& raw) {
+  const std::string shown = letters(raw, true);
+  const std::string prompt = letters(PROMPT);
+  const std::size_t at = shown.rfind(prompt);
+  return at != std::string::npos && shown.find('\n', at + prompt.size()) != std::string::npos;
+}
+
 struct ConsoleRun {
   int status = -1;       // -1 when the run had to be killed at the deadline
   std::string shown;     // the letters the terminal showed
   bool waited = false;   // still running a while after its prompt showed
+  bool line_ended = false;  // a line end after the prompt (ends_prompt_line)
 };
 
 // Runs `script` in bash with "$@" the runner (GLEANERY_RUNNER) and `argv`,
@@ -130,6 +142,7 @@ ConsoleRun run_on_console(const std::string& cwd, const std::string& script,
   close(terminal);
   if (ended && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
   run.shown = letters(raw);
+  run.line_ended = ends_prompt_line(raw);
   return run;
 }
 
@@ -179,8 +192,9 @@ std::vector<std::string> command_line(const Report& c) {
 class OwnConsole : public testing::TestWithParam<Report> {};
 
 // The console is the program's alone (one process on it) and standard
-// output is that console: the report, the prompt, a wait, and the status
-// the run would have had. A run under Wine from a terminal is such a run.
+// output is that console: the report, the prompt, a wait, the prompt's line
+// ended by the key, and the status the run would have had. A run under
+// Wine from a terminal is such a run.
 TEST_P(OwnConsole, WaitsForAKeyAndKeepsTheStatus) {
   if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
   const Report& c = GetParam();
@@ -190,6 +204,7 @@ TEST_P(OwnConsole, WaitsForAKeyAndKeepsTheStatus) {
   const ConsoleRun r = run_on_console(dir.path(), "exec \"$@\"", command_line(c), true);
 
   EXPECT_TRUE(r.waited);
+  EXPECT_TRUE(r.line_ended);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.shown, letters(c.printed + PROMPT));
   EXPECT_EQ(fx::snapshot(dir.path()), expected);
@@ -210,6 +225,7 @@ TEST(OwnConsoleTexglean, WritesTheWadThenWaits) {
   const ConsoleRun r = run_on_console(dir.path(), "exec \"$@\"", {dir / "texglean.exe"}, true);
 
   EXPECT_TRUE(r.waited);
+  EXPECT_TRUE(r.line_ended);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.shown, letters(tg::run_output(maps) + PROMPT));
   std::map<std::string, std::string> expected = {{"PAK0.PAK", ""},

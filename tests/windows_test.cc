@@ -147,8 +147,10 @@ TEST(WindowsDeviceNames, WithSuperscriptPortNumbersAreRefused) {
 // name is refused before anything is created: a short name (Wine gives
 // longfilename.bsp the short name LONG~TCD.BSP and longdirectoryname
 // LONG~TX4; NTFS would give LONGFI~1.BSP), or a trailing dot or blank,
-// which Windows drops. Letter case does not count, and a short-looking name
-// that reaches nothing is a file of its own.
+// which Windows drops. Letter case does not count, beyond ASCII too (the
+// member's name \xC9T\xC9.bsp is \u00C9T\u00C9.bsp in Wine's code page 1252,
+// the user's file \u00E9t\u00E9.bsp), and a short-looking name that reaches
+// nothing is a file of its own.
 TEST(WindowsAliases, AreRefusedBeforeAnythingIsCreated) {
   if (!fx::windows()) GTEST_SKIP() << "the programs under test are not the Windows ones";
   const std::string pack = fx::make_pack({{"LONG~TCD.BSP", "member 1"},
@@ -156,12 +158,16 @@ TEST(WindowsAliases, AreRefusedBeforeAnythingIsCreated) {
                                           {"LONG~TX4/e1m1.bsp", "member 3"},
                                           {"e1m1.bsp.", "member 4"},
                                           {"e1m1.bsp ", "member 5"},
-                                          {"LongFileName.bsp", "member 6"}});
+                                          {"LongFileName.bsp", "member 6"},
+                                          {"\xC9T\xC9.bsp", "member 7"},
+                                          {"maps/\xC9T\xC9.bsp", "member 8"}});
   const std::map<std::string, std::string> game{{"x.pak", pack},
                                                 {"longfilename.bsp", "the user's file"},
                                                 {"e1m1.bsp", "the user's map"},
                                                 {"maps/longfilename.bsp", "the user's map"},
-                                                {"longdirectoryname/e1m1.bsp", "the user's map"}};
+                                                {"longdirectoryname/e1m1.bsp", "the user's map"},
+                                                {"\u00E9t\u00E9.bsp", "the user's file"},
+                                                {"maps/\u00E9t\u00E9.bsp", "the user's map"}};
   struct Case {
     std::string what;
     std::map<std::string, std::string> files;
@@ -191,6 +197,13 @@ TEST(WindowsAliases, AreRefusedBeforeAnythingIsCreated) {
       {"pakpeel the long name in other letters", game, {"pakpeel", "-xLongFileName.bsp", "x.pak"},
        0, pakpeel + "File 'LongFileName.bsp' extracted to 'LongFileName.bsp'\n", "",
        {{"longfilename.bsp", "member 6"}}},
+      {"pakpeel the long name in other letters beyond ASCII", game,
+       {"pakpeel", "-x\u00C9T\u00C9.bsp", "x.pak"}, 0,
+       pakpeel + "File '\xC9T\xC9.bsp' extracted to '\xC9T\xC9.bsp'\n", "",
+       {{"\u00E9t\u00E9.bsp", "member 7"}}},
+      {"lumpgrab the long name in other letters beyond ASCII", game,
+       {"lumpgrab", "x.pak", "-e", "maps/\u00C9T\u00C9.bsp"}, 0,
+       "Extracted 'maps/\xC9T\xC9.bsp' (8 bytes)\n", "", {{"maps/\u00E9t\u00E9.bsp", "member 8"}}},
       {"pakpeel a short-looking name of no file", {{"x.pak", pack}},
        {"pakpeel", "-xLONG~TCD.BSP", "x.pak"}, 0,
        pakpeel + "File 'LONG~TCD.BSP' extracted to 'LONG~TCD.BSP'\n", "",

@@ -83,6 +83,26 @@ std::uint32_t largest_free_block();
 // for a program run from it.
 std::uint32_t environment_size();
 
+// Text in DOS memory outside the program's segment: `size` bytes at
+// `offset` of `segment`.
+struct FarText {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  std::uint16_t size = 0;
+};
+
+// The value of the environment variable `name` where DOS keeps it, for a
+// reader that walks it in place; getenv copies it into the heap instead.
+// False when it is not set.
+bool find_variable(const char* name, FarText* value);
+
+// Copies into `out` (`size` bytes with its NUL) the part of `text` from
+// `*at` up to the next `separator` or the text's end, and moves `*at` past
+// that separator. A part that does not fit in `out` comes out empty. False
+// once the last part has been handed out.
+bool next_part(const FarText& text, char separator, std::uint16_t* at, char* out,
+               std::size_t size);
+
 // What a program's DOS host layer asks the runtime to do when the run must
 // end early. The runtime answers every critical error (INT 24h) with Fail,
 // so that the DOS call fails and the program reports it as any failed call.
@@ -102,6 +122,15 @@ void on_interrupt(void (*cleanup)(), int status);
 // ends with status 1.
 void on_out_of_memory(void (*report)());
 [[noreturn]] void out_of_memory();
+
+// The heap's high-water mark: the most bytes of its room (from the end of
+// the data up to the stack's room) that sbrk has handed out in the run,
+// and the bytes of the room it never has, which nothing has touched. The
+// program's end hands both to INT 21h 4Ch, in BX and CX, which DOS
+// ignores: a runner that watches that call (the tests' RUN.EXE) reads
+// them there.
+std::uint16_t heap_peak();
+std::uint16_t heap_untouched();
 
 // Start-up: fills the stack's room with a pattern, which _exit checks: a
 // stack that came near the heap ends the program with "Stack overflow" on

@@ -249,14 +249,9 @@ Variable* variables = nullptr;
 
 }  // namespace
 
-// The value of the variable `name`, read from the environment block; the
-// copy stays for the run. Memory that runs out is reported, so that no
-// variable is ever lost without a word.
-extern "C" char* getenv(const char* name) {
-  for (Variable* variable = variables; variable; variable = variable->next)
-    if (std::strcmp(variable->name, name) == 0) return variable->value;
+bool dos::find_variable(const char* name, FarText* value) {
   const std::uint16_t environment = environment_segment();
-  if (environment == 0) return nullptr;
+  if (environment == 0) return false;
   const std::size_t name_length = std::strlen(name);
   std::uint16_t at = 0;
   while (at < ENVIRONMENT_MAX_SIZE && far_byte(environment, at) != '\0') {
@@ -269,22 +264,53 @@ extern "C" char* getenv(const char* name) {
                        far_byte(environment, end) == '=';
     while (end < ENVIRONMENT_MAX_SIZE && far_byte(environment, end) != '\0') ++end;
     if (found) {
-      const std::uint16_t value_at = static_cast<std::uint16_t>(at + name_length + 1);
-      const std::uint16_t value_length = static_cast<std::uint16_t>(end - value_at);
-      auto* variable = static_cast<Variable*>(
-          std::malloc(sizeof(Variable) + name_length + 1u + value_length));
-      if (!variable) dos::out_of_memory();
-      std::strcpy(variable->name, name);
-      variable->value = variable->name + name_length + 1;
-      dos::copy_from_far(variable->value, environment, value_at, value_length);
-      variable->value[value_length] = '\0';
-      variable->next = variables;
-      variables = variable;
-      return variable->value;
+      value->segment = environment;
+      value->offset = static_cast<std::uint16_t>(at + name_length + 1);
+      value->size = static_cast<std::uint16_t>(end - value->offset);
+      return true;
     }
     at = static_cast<std::uint16_t>(end + 1);
   }
-  return nullptr;
+  return false;
+}
+
+bool dos::next_part(const FarText& text, char separator, std::uint16_t* at, char* out,
+                    std::size_t size) {
+  if (*at > text.size) return false;
+  std::uint16_t end = *at;
+  while (end < text.size &&
+         far_byte(text.segment, static_cast<std::uint16_t>(text.offset + end)) != separator)
+    ++end;
+  const std::uint16_t length = static_cast<std::uint16_t>(end - *at);
+  if (length >= size) {
+    out[0] = '\0';
+  } else {
+    copy_from_far(out, text.segment, static_cast<std::uint16_t>(text.offset + *at), length);
+    out[length] = '\0';
+  }
+  *at = static_cast<std::uint16_t>(end + 1);
+  return true;
+}
+
+// The value of the variable `name`, read from the environment block; the
+// copy stays for the run. Memory that runs out is reported, so that no
+// variable is ever lost without a word.
+extern "C" char* getenv(const char* name) {
+  for (Variable* variable = variables; variable; variable = variable->next)
+    if (std::strcmp(variable->name, name) == 0) return variable->value;
+  dos::FarText value;
+  if (!dos::find_variable(name, &value)) return nullptr;
+  const std::size_t name_length = std::strlen(name);
+  auto* variable =
+      static_cast<Variable*>(std::malloc(sizeof(Variable) + name_length + 1u + value.size));
+  if (!variable) dos::out_of_memory();
+  std::strcpy(variable->name, name);
+  variable->value = variable->name + name_length + 1;
+  dos::copy_from_far(variable->value, value.segment, value.offset, value.size);
+  variable->value[value.size] = '\0';
+  variable->next = variables;
+  variables = variable;
+  return variable->value;
 }
 
 void dos_start() {

@@ -61,6 +61,8 @@ char* opened_names[HANDLE_COUNT];
 bool text_handles[HANDLE_COUNT] = {false, true, true};
 
 char* heap_end = end;
+// The highest that heap_end has stood: the heap's high-water mark.
+char* heap_high = end;
 
 int fail_with(int error) {
   errno = error;
@@ -216,6 +218,16 @@ bool forget_created(const char* path) {
 
 }  // namespace
 
+std::uint16_t dos::heap_peak() {
+  return static_cast<std::uint16_t>(heap_high - end);
+}
+
+std::uint16_t dos::heap_untouched() {
+  const std::uintptr_t limit = reinterpret_cast<std::uintptr_t>(__stack_limit);
+  const std::uintptr_t peak = reinterpret_cast<std::uintptr_t>(heap_high);
+  return static_cast<std::uint16_t>(peak < limit ? limit - peak : 0);
+}
+
 void dos::mark_stack() {
   std::memset(stack_bottom(), STACK_MARK, stack_size() - STACK_UNMARKED_SIZE);
 }
@@ -364,6 +376,7 @@ void* sbrk(std::ptrdiff_t increment) {
   }
   char* const previous = heap_end;
   heap_end += increment;
+  if (heap_end > heap_high) heap_high = heap_end;
   return previous;
 }
 
@@ -375,6 +388,8 @@ void* sbrk(std::ptrdiff_t increment) {
   }
   dos::Registers registers;
   registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
+  registers.bx = dos::heap_peak();
+  registers.cx = dos::heap_untouched();
   dos::int21(&registers);
   for (;;) {
   }

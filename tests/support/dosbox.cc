@@ -123,6 +123,13 @@ std::string from_dos_text(const std::string& text, int* bare) {
   return out;
 }
 
+void read_heap_report(const std::string& base, DosResult* result) {
+  if (!path_exists(base + ".HP")) return;
+  const std::string report = read_file(base + ".HP");
+  if (std::sscanf(report.c_str(), "%d %d", &result->heap_used, &result->heap_untouched) != 2)
+    ADD_FAILURE() << "a heap report that is not two figures: " << report;
+}
+
 std::string case_dir(std::size_t index) {
   char name[24];
   std::snprintf(name, sizeof name, "C%04zu", index);
@@ -179,7 +186,8 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     if (c.console_output) line += "/C ";
     if (c.closed_handle >= 0) line += "/" + std::to_string(c.closed_handle) + " ";
     if (c.environment_padding > 0)
-      line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name + " ";
+      line += "/P:" + std::to_string(c.environment_padding) + ":" + c.padding_name +
+              (c.padding_end.empty() ? "" : ":" + c.padding_end) + " ";
     if (!c.dos_event.empty()) line += c.dos_event + " ";
     if (!c.dos_version.empty()) line += "/V:" + c.dos_version + " ";
     line += on_c + "\\OUT\\" + dir + " " + program;
@@ -188,6 +196,11 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     else
       for (const std::string& arg : c.args) line += " " + arg;
     batch += "CD \\" + dir + "\r\n";
+    if (!c.directory.empty()) {
+      std::string below = c.directory;
+      std::replace(below.begin(), below.end(), '/', '\\');
+      batch += "CD " + below + "\r\n";
+    }
     if (c.on_floppy) {
       write_file(drive / (dir + ".IMG"), blank_floppy());
       batch += "IMGMOUNT A \\" + dir + ".IMG -t floppy >NUL\r\nCOPY *.* A:\\ >NUL\r\n";
@@ -236,6 +249,7 @@ std::vector<DosResult> run_in_dosbox(const std::vector<DosCase>& cases, bool ems
     if (path_exists(base + ".ERR"))
       r.err = from_dos_text(read_file(base + ".ERR"), &r.bare_line_ends);
     if (path_exists(base + ".24")) r.critical_answer = std::stoi(read_file(base + ".24"));
+    read_heap_report(base, &r);
     r.files = files_left(drive / result_dir(i, cases[i]), cases[i].unpacker_here);
     results.push_back(r);
   }
@@ -263,7 +277,8 @@ DosResult run_on_linux(const DosCase& c) {
   RunSetup setup;
   setup.terminal_output = c.console_output;
   if (c.closed_handle >= 0) setup.closed = {c.closed_handle};
-  const RunResult run_result = run_with(dir.path(), argv, setup, env);
+  const RunResult run_result =
+      run_with(c.directory.empty() ? dir.path() : dir / c.directory, argv, setup, env);
   DosResult r;
   r.status = run_result.status;
   r.out = run_result.out;

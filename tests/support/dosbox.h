@@ -63,6 +63,12 @@ struct DosCase {
   std::string dos_version = "";
   std::size_t environment_padding = 0;
   std::string padding_name = "PAD";
+  // The last bytes of that variable, after its filler.
+  std::string padding_end = "";
+  // The directory below the case's, levels separated by '/', in which the
+  // program runs (and COMMAND.COM is copied for `interpreter_here`); empty:
+  // the case's own. `files` name their paths from the case's directory.
+  std::string directory = "";
 };
 
 struct DosResult {
@@ -78,7 +84,15 @@ struct DosResult {
   // The answer (AL) of the program's critical-error handler to the error
   // that `dos_event` raised; -1 when none was raised.
   int critical_answer = -1;
+  // The heap's high-water mark that the DOS program reported as it ended:
+  // the most bytes of heap it used, and the bytes of the heap's room it
+  // never touched; -1 when it reported none (a Linux run).
+  int heap_used = -1;
+  int heap_untouched = -1;
 };
+
+// Reads RUN.EXE's BASE.HP ("USED UNTOUCHED") into `result`, where it is.
+void read_heap_report(const std::string& base, DosResult* result);
 
 // The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE,
 // OVERHEAP.EXE),

@@ -412,6 +412,7 @@ std::vector<FreedosResult> run_in_freedos(const std::vector<FreedosCase>& cases,
     FreedosResult fr;
     DosResult& r = fr.result;
     if (path_exists(base + ".ST")) r.status = status_in(read_file(base + ".ST"));
+    read_heap_report(base, &r);
     if (path_exists(base + ".OUT"))
       r.out = from_dos_text(read_file(base + ".OUT"), &r.bare_line_ends);
     if (path_exists(base + ".ERR"))

@@ -1,7 +1,7 @@
 // RUN: the tests' way to run a DOS program. COMMAND.COM cannot send handle
 // 2 anywhere but the console, nor tell the exact status, so
 //
-//   RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB]
+//   RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME[:END]]] [/M:KB]
 //       [/B:FF:N | /E:FF:N | /T:K] [/V:MAJOR.MINOR] BASE PROGRAM.EXE
 //       [ARGUMENTS...]
 //
@@ -14,9 +14,9 @@
 // is cleared first, and BASE.OUT gets what it shows afterwards, a line per
 // row up to the last that holds text, with trailing blanks cut. With /0, /1
 // or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
-// then stays empty). With /P:SIZE[:NAME] its environment starts with a
-// variable NAME (PAD unless given) of SIZE bytes, before RUN's own
-// variables. With /V:MAJOR.MINOR DOS reports that version while the
+// then stays empty). With /P:SIZE[:NAME[:END]] its environment starts
+// with a variable NAME (PAD unless given) of SIZE bytes, before RUN's own
+// variables: filler, and END as its last bytes. With /V:MAJOR.MINOR DOS reports that version while the
 // program runs: COMSPEC, DOSBox's own shell, is run first with
 // "/C VER SET MAJOR MINOR", and afterwards again with the version that RUN
 // found.
@@ -38,6 +38,12 @@
 //            otherwise it is carried out. BASE.24 gets the answer (AL);
 //   /T:K     the first INT 21h 4Dh call reports termination type K (1:
 //            Ctrl-C, 2: critical error) in AH.
+//
+// The same hook reads the heap's high-water mark that the project's DOS
+// runtime hands to INT 21h 4Ch as a program ends (BX the most bytes of
+// heap used, CX the bytes of its room never touched): the last such call
+// of the run is the program's own, whose figures RUN writes to BASE.HP as
+// "USED UNTOUCHED" in decimal.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +61,9 @@ std::uint8_t run_hook_action = 0;
 std::uint8_t run_hook_type = 0;
 std::uint8_t run_hook_answer = 0xFF;
 std::uint32_t run_old21 = 0;
+std::uint8_t run_heap_reported = 0;
+std::uint16_t run_heap_used = 0;
+std::uint16_t run_heap_untouched = 0;
 // The device header that INT 24h gets in BP:SI: a block device's.
 std::uint8_t run_device[18] = {0xFF, 0xFF, 0xFF, 0xFF};
 void run_hook21();
@@ -62,7 +71,12 @@ void run_hook21();
 
 asm(".pushsection .text.run_hook, \"ax\"\n"
     "run_hook21:\n"
-    "\tcmpb %cs:run_hook_function, %ah\n"
+    "\tcmpb $0x4C, %ah\n"
+    "\tjne 8f\n"
+    "\tmovw %bx, %cs:run_heap_used\n"
+    "\tmovw %cx, %cs:run_heap_untouched\n"
+    "\tmovb $1, %cs:run_heap_reported\n"
+    "8:\tcmpb %cs:run_hook_function, %ah\n"
     "\tjne 9f\n"
     "\tcmpw $0, %cs:run_hook_count\n"
     "\tje 9f\n"
@@ -124,7 +138,8 @@ void unhook_int21() { dos::copy_to_far(0, INT21_VECTOR, &run_old21, sizeof run_o
 // An environment block of a variable `name` of `size` bytes and then RUN's
 // own variables, made in DOS memory (RUN's segment has no room for it);
 // its segment, or 0 when there is no memory for it.
-std::uint16_t padded_environment(std::uint16_t size, const std::string& variable) {
+std::uint16_t padded_environment(std::uint16_t size, const std::string& variable,
+                                 const std::string& last) {
   std::uint16_t own = 0;
   dos::copy_from_far(&own, dos::segment(), 0x2C, sizeof own);
   // RUN's strings and the empty one that ends them.
@@ -146,12 +161,15 @@ std::uint16_t padded_environment(std::uint16_t size, const std::string& variable
                                   'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
                                   'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
   std::uint16_t at = name_size;
-  for (std::uint16_t left = size; left > 0;) {
+  const auto last_size = static_cast<std::uint16_t>(std::min<std::size_t>(last.size(), size));
+  for (std::uint16_t left = static_cast<std::uint16_t>(size - last_size); left > 0;) {
     const std::uint16_t part = left < sizeof filler ? left : sizeof filler;
     dos::copy_to_far(block, at, filler, part);
     at = static_cast<std::uint16_t>(at + part);
     left = static_cast<std::uint16_t>(left - part);
   }
+  dos::copy_to_far(block, at, last.data(), last_size);
+  at = static_cast<std::uint16_t>(at + last_size);
   const char end = '\0';
   dos::copy_to_far(block, at++, &end, 1);
   for (std::uint16_t i = 0; i < own_size; ++i) {
@@ -286,6 +304,7 @@ int main(int argc, char** argv) {
   std::string version;
   std::uint16_t pad_size = 0;
   std::string pad_name = "PAD";
+  std::string pad_end;
   int first = 1;
   for (; first < argc && argv[first][0] == '/'; ++first) {
     const std::string option = argv[first];
@@ -298,7 +317,14 @@ int main(int argc, char** argv) {
     if (option.rfind("/P:", 0) == 0) {
       char* name = nullptr;
       pad_size = static_cast<std::uint16_t>(std::strtoul(option.c_str() + 3, &name, 10));
-      if (*name == ':') pad_name = name + 1;
+      if (*name == ':') {
+        pad_name = name + 1;
+        const std::size_t colon = pad_name.find(':');
+        if (colon != std::string::npos) {
+          pad_end = pad_name.substr(colon + 1);
+          pad_name.erase(colon);
+        }
+      }
     }
     if (option.size() > 6 && (option[1] == 'B' || option[1] == 'E') && option[2] == ':' &&
         option[5] == ':') {
@@ -319,7 +345,7 @@ int main(int argc, char** argv) {
   }
   if (argc < first + 2 || unwritable_output + console_output + status_as_exit > 1) {
     std::fputs(
-        "usage: RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME]] [/M:KB] "
+        "usage: RUN [/R | /C | /K] [/0 | /1 | /2] [/P:SIZE[:NAME[:END]]] [/M:KB] "
         "[/B:FF:N | /E:FF:N | /T:K] [/V:MAJOR.MINOR] BASE PROGRAM.EXE [ARGUMENTS...]\n",
         stderr);
     return 1;
@@ -348,15 +374,15 @@ int main(int argc, char** argv) {
   if (console_output) clear_screen();
   if (closed >= 0) close_handle(closed);
 
-  const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name) : 0;
+  const std::uint16_t environment = pad_size > 0 ? padded_environment(pad_size, pad_name, pad_end) : 0;
   const std::string own_version = dos_version();
   if (!version.empty()) set_version(version);
   const std::uint16_t held = free_kb > 0 ? hold_memory(free_kb) : 0;
-  if (run_hook_action != 0) hook_int21();
+  hook_int21();
   const int status = pad_size > 0 && environment == 0
                          ? -1
                          : dos::run_program(program, tail.c_str(), environment);
-  if (run_hook_action != 0) unhook_int21();
+  unhook_int21();
   if (held != 0) dos::free_far(held);
   if (!version.empty()) set_version(own_version);
   if (environment != 0) dos::free_far(environment);
@@ -378,6 +404,12 @@ int main(int argc, char** argv) {
     if (!answer_file) return 1;
     std::fprintf(answer_file, "%d\n", run_hook_answer);
     if (std::fclose(answer_file) != 0) return 1;
+  }
+  if (run_heap_reported) {
+    std::FILE* heap_file = std::fopen((base + ".HP").c_str(), "wb");
+    if (!heap_file) return 1;
+    std::fprintf(heap_file, "%u %u\n", unsigned{run_heap_used}, unsigned{run_heap_untouched});
+    if (std::fclose(heap_file) != 0) return 1;
   }
   if (status_as_exit) return status < 0 ? 255 : status;
   std::FILE* status_file = std::fopen((base + ".ST").c_str(), "wb");
