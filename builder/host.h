@@ -110,12 +110,14 @@ std::string prepare_command(const Program& program, const std::string& output);
 
 // Runs `program` with `arguments` through the command interpreter, its
 // standard output redirected into the file `output`, and waits for it;
-// what comes of it is not reported. Each word is quoted where the
-// interpreter would act on its characters. COMSPEC, when it names a program
-// that can be started, is the interpreter, started with "/c" and the
-// command line; otherwise the system's own shell runs it.
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output);
+// what the command itself comes to is not reported. Each word is quoted
+// where the interpreter would act on its characters. COMSPEC, when it names
+// a program that can be started, is the interpreter, started with "/c" and
+// the command line; otherwise the system's own shell runs it. Empty when an
+// interpreter ran (or the host cannot tell), else, as a sentence for the
+// user, that none could be started.
+std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output);
 
 // Why the map is still missing after the unpacker ran with its output
 // into the file `output`, as a sentence for the user; empty where the user has

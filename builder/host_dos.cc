@@ -203,8 +203,8 @@ std::string prepare_command(const Program& program, const std::string& output) {
   return {};
 }
 
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output) {
+std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output) {
   std::fflush(nullptr);
   made_output = output;
   std::string command_line = program.name;
@@ -212,7 +212,7 @@ void run_command(const Program& program, const std::vector<std::string>& argumen
   command_line += " > " + output;
   for (int skip = 0;; ++skip) {
     const std::string next = interpreter(skip);
-    if (next.empty() || run_interpreter(next, command_line)) return;
+    if (next.empty() || run_interpreter(next, command_line)) return {};
   }
 }
 

@@ -22,6 +22,9 @@ namespace host {
 
 namespace {
 
+// The shell that runs the command line when COMSPEC names no program.
+constexpr char SHELL[] = "/bin/sh";
+
 bool exists_as_spelt(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -263,14 +266,15 @@ std::string prepare_command(const Program&, const std::string&) { return {}; }
 // The shell's and the unpacker's messages went to standard error.
 std::string why_not_extracted(const std::string&) { return {}; }
 
-void run_command(const Program& program, const std::vector<std::string>& arguments,
-                 const std::string& output) {
+std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+                        const std::string& output) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_executable_file(comspec) &&
       spawn_and_wait(comspec, "/c", command_line(program.name, arguments, output).c_str()))
-    return;
-  spawn_and_wait("/bin/sh", "-c", command_line(program.file, arguments, output).c_str());
+    return {};
+  if (spawn_and_wait(SHELL, "-c", command_line(program.file, arguments, output).c_str())) return {};
+  return std::string("The shell '") + SHELL + "' cannot be run.";
 }
 
 void remove_file(const char* path) {

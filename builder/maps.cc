@@ -30,9 +30,11 @@ void obtain_maps(const std::string& exe_path) {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    // Why the unpacker cannot run here; empty when it can.
-    const std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
-    if (cannot_run.empty()) host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    // Why the unpacker cannot run here, or why no interpreter could run it;
+    // empty when it ran.
+    std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    if (cannot_run.empty())
+      cannot_run = host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
 
     if (!host::exists(path)) {
       // Read before NULL is deleted.

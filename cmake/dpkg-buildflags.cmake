@@ -36,6 +36,15 @@ if(NOT dpkg_CXXFLAGS MATCHES "-ffile-prefix-map=")
   add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
 endif()
 
+# The build tree's own paths (the compiler's working directory, which the
+# debug information and so the build ID record, and the sources generated
+# there) are written relative to the build tree, so that a tree gives the
+# same bytes wherever it lies: one inside the package tree, or one that CI
+# tested and hands it. This map comes after dpkg-buildflags' own and is
+# longer, so it wins both with g++ (the last that matches) and with clang
+# (the longest).
+add_compile_options("-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+
 message(STATUS "dpkg-buildflags: ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS}; linker: ${dpkg_LDFLAGS}")
 set(CMAKE_CXX_FLAGS "${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS} ${CMAKE_CXX_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS "${dpkg_LDFLAGS} ${CMAKE_EXE_LINKER_FLAGS}")

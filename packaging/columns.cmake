@@ -1,9 +1,10 @@
-# Fits a text to the 80 columns of a DOS screen, as TYPE | MORE shows it:
-# tabs become blanks up to the next stop of 8, trailing blanks go, and a
-# longer line is broken at its last blank within the 80 columns, the rest
-# going on in a line of the same indentation. Sets VAR to the text fitted.
+# Fits a text to a DOS screen as TYPE | MORE shows it: 79 columns, as a
+# line of all 80 makes the console wrap into an extra blank row. Tabs become
+# blanks up to the next stop of 8, trailing blanks go, and a longer line is
+# broken at its last blank within the 79 columns, the rest going on in a
+# line of the same indentation. Sets VAR to the text fitted.
 function(gleanery_fit_columns var)
-  set(columns 80)
+  set(columns 79)
   set(text "${${var}}")
   set(fitted "")
   while(NOT text STREQUAL "")

@@ -1,5 +1,5 @@
 # Copies the text file INPUT to OUTPUT as plain ASCII with CR LF line ends,
-# fitted to 80 columns, for DOS, whose TYPE shows UTF-8 garbled. The letters
+# fitted to 79 columns, for DOS, whose TYPE shows UTF-8 garbled. The letters
 # outside ASCII that the text holds are spelt in ASCII; any other stops the
 # build, so that no text reaches the DOS zip in another encoding.
 include(${CMAKE_CURRENT_LIST_DIR}/columns.cmake)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -321,60 +323,34 @@ TEST(DosRuntime, DosBeforeThreeRefused) {
   fx::expect_same(fx::run_on_linux(three), dos[4]);
 }
 
-// What each program runs first, as objdump disassembles it for the 8086
-// (`-m i8086`): up to the `cli` that begins the 386 code, 8086 code only,
-// which reads FLAGS to tell an 8086 (the top four bits stay set) and a 286
-// (bits 12 to 14 stay clear) from a 386, and asks DOS its version. No
-// emulator at hand runs an 8086, so the code is checked here as it stands
-// in each .EXE, from the entry that its header names; the messages that it
-// writes stand at 0x100 and 0x124.
+// Each program's entry as objdump decodes it for the 8086 (`-m i8086`),
+// from the address that its .EXE header names up to the `cli` that begins
+// the 386 code, which first sets the segments and the stack: every
+// instruction there is one that an 8086 has (no operand-size or
+// address-size prefix, no two-byte opcode, nothing that came with the 186
+// or later), and every jump lands within that code, so that whatever the
+// processor, nothing runs of the 386 code until it has been checked for.
+// The entry is the same code at the same address in every program, and
+// each text it hands DOS to write (the offset in DX, then the length in
+// CX) is one of the refusals, ended by the '$' that INT 21h 09h needs. No
+// emulator at hand runs an 8086, so the code is checked as it stands in
+// each .EXE.
 TEST(DosRuntime, EntryChecksIn8086Code) {
-  const std::string expected =
-      "14d: mov $0x30,%ah\n"
-      "14f: int $0x21\n"
-      "151: mov %al,%bl\n"
-      "153: pushf\n"
-      "154: pop %cx\n"
-      "155: mov %cx,%dx\n"
-      "157: and $0xfff,%dx\n"
-      "15b: push %dx\n"
-      "15c: popf\n"
-      "15d: pushf\n"
-      "15e: pop %dx\n"
-      "15f: and $0xf000,%dx\n"
-      "163: cmp $0xf000,%dx\n"
-      "167: je 0x188\n"
-      "169: mov %cx,%dx\n"
-      "16b: or $0x7000,%dx\n"
-      "16f: push %dx\n"
-      "170: popf\n"
-      "171: pushf\n"
-      "172: pop %dx\n"
-      "173: push %cx\n"
-      "174: popf\n"
-      "175: test $0x7000,%dx\n"
-      "179: je 0x188\n"
-      "17b: cmp $0x3,%bl\n"
-      "17e: jae 0x1a5\n"
-      "180: mov $0x124,%dx\n"
-      "183: mov $0x28,%cx\n"
-      "186: jmp 0x18e\n"
-      "188: mov $0x100,%dx\n"
-      "18b: mov $0x23,%cx\n"
-      "18e: cmp $0x2,%bl\n"
-      "191: jb 0x19f\n"
-      "193: mov $0x2,%bx\n"
-      "196: mov $0x40,%ah\n"
-      "198: int $0x21\n"
-      "19a: mov $0x4c01,%ax\n"
-      "19d: int $0x21\n"
-      "19f: mov $0x9,%ah\n"
-      "1a1: int $0x21\n"
-      "1a3: int $0x20\n"
-      "1a5: cli\n";
   // The image is loaded at 0x100, behind the 32 bytes of the header.
   constexpr std::size_t HEADER_SIZE = 32;
   constexpr std::size_t ORIGIN = 0x100;
+  // First bytes of instructions that the 8086 lacks: the two-byte opcodes,
+  // 0x60 to 0x6F (the 186's pusha, push of an immediate, imul, ins, outs,
+  // and the 386's FS, GS and size prefixes), the 186's shifts by an
+  // immediate, enter and leave.
+  const auto not_8086 = [](unsigned op) {
+    return op == 0x0F || (op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 ||
+           op == 0xC8 || op == 0xC9;
+  };
+  const std::set<std::string> refusals{"This program needs a 386 or later\r\n",
+                                        "This program needs MS-DOS 3.0 or later\r\n"};
+  std::string first_code;
+  unsigned first_entry = 0;
   for (const char* program : {"texglean", "pakpeel", "lumpgrab"}) {
     SCOPED_TRACE(program);
     const std::string exe = fx::dos_program(program);
@@ -382,37 +358,71 @@ TEST(DosRuntime, EntryChecksIn8086Code) {
     ASSERT_GT(bytes.size(), 0x200u);
     const unsigned entry =
         static_cast<unsigned char>(bytes[0x14]) | static_cast<unsigned char>(bytes[0x15]) << 8;
-    EXPECT_EQ(entry, 0x14du);
-    char start[16];
+    const auto text_at = [&](std::size_t address, std::size_t size) {
+      return address < ORIGIN ? "" : bytes.substr(address - ORIGIN + HEADER_SIZE, size);
+    };
+    char start[16], stop[16];
     std::snprintf(start, sizeof start, "0x%x", entry);
+    std::snprintf(stop, sizeof stop, "0x%x", entry + 0x100);
     const fx::RunResult objdump =
         fx::run(".", {"objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0xe0",
-                      std::string("--start-address=") + start, "--stop-address=0x1b0", exe});
+                      std::string("--start-address=") + start,
+                      std::string("--stop-address=") + stop, exe});
     ASSERT_EQ(objdump.status, 0) << objdump.err;
-    // Lines "   addr:\tbytes\tinstruction", the instruction's blanks made one.
-    std::string listing;
-    std::size_t at = 0;
-    for (std::size_t end; (end = objdump.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = objdump.out.substr(at, end - at);
+
+    // Lines "   addr:\tbytes\tinstruction".
+    std::istringstream lines(objdump.out);
+    std::vector<unsigned> targets;
+    std::set<std::string> written;
+    unsigned text = 0;
+    unsigned switch_at = 0;
+    for (std::string line; std::getline(lines, line);) {
       const std::size_t colon = line.find(":\t");
-      const std::size_t tab = line.find('\t', colon + 2);
-      if (colon == std::string::npos || tab == std::string::npos) continue;
-      std::string instruction;
-      for (char c : line.substr(tab + 1))
-        if (c != ' ' || (!instruction.empty() && instruction.back() != ' ')) instruction += c;
-      while (!instruction.empty() && instruction.back() == ' ') instruction.pop_back();
-      listing += line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')) +
-                 ": " + instruction + "\n";
-      if (instruction == "cli") break;
+      const std::size_t tab = colon == std::string::npos ? colon : line.find('\t', colon + 2);
+      if (tab == std::string::npos) continue;
+      const unsigned address = static_cast<unsigned>(std::stoul(line.substr(0, colon), nullptr, 16));
+      std::istringstream code(line.substr(colon + 2, tab - colon - 2));
+      std::string instruction = line.substr(tab + 1);
+      SCOPED_TRACE(line);
+      unsigned op = 0;
+      code >> std::hex >> op;
+      EXPECT_FALSE(not_8086(op));
+      EXPECT_EQ(instruction.find("(bad)"), std::string::npos);
+      if (instruction.rfind("cli", 0) == 0) {
+        switch_at = address;
+        break;
+      }
+      std::istringstream words(instruction);
+      std::string mnemonic, operands;
+      words >> mnemonic >> operands;
+      if (mnemonic[0] == 'j' || mnemonic == "call" || mnemonic.rfind("loop", 0) == 0) {
+        EXPECT_EQ(operands.rfind("0x", 0), 0u) << "a jump whose target is not in the code";
+        targets.push_back(static_cast<unsigned>(std::stoul(operands, nullptr, 16)));
+      }
+      if (mnemonic == "mov" && operands.rfind("$0x", 0) == 0) {
+        const unsigned value = static_cast<unsigned>(std::stoul(operands.substr(1), nullptr, 16));
+        if (operands.size() > 4 && operands.substr(operands.size() - 4) == ",%dx") text = value;
+        if (operands.size() > 4 && operands.substr(operands.size() - 4) == ",%cx" && text != 0) {
+          EXPECT_EQ(refusals.count(text_at(text, value)), 1u) << text_at(text, value);
+          EXPECT_EQ(text_at(text + value, 1), "$");
+          written.insert(text_at(text, value));
+          text = 0;
+        }
+      }
     }
-    EXPECT_EQ(listing, expected);
-    const auto text_at = [&](std::size_t address, std::size_t size) {
-      return bytes.substr(address - ORIGIN + HEADER_SIZE, size);
-    };
-    EXPECT_EQ(text_at(0x100, 0x23), "This program needs a 386 or later\r\n");
-    EXPECT_EQ(text_at(0x124, 0x28), "This program needs MS-DOS 3.0 or later\r\n");
-    EXPECT_EQ(text_at(0x100 + 0x23, 1), "$");
-    EXPECT_EQ(text_at(0x124 + 0x28, 1), "$");
+    ASSERT_NE(switch_at, 0u) << "no cli in\n" << objdump.out;
+    for (unsigned target : targets) {
+      EXPECT_GT(target, entry);
+      EXPECT_LE(target, switch_at);
+    }
+    EXPECT_EQ(written, refusals);
+    const std::string code = text_at(entry, switch_at - entry);
+    if (first_code.empty()) {
+      first_code = code;
+      first_entry = entry;
+    }
+    EXPECT_EQ(entry, first_entry);
+    EXPECT_EQ(code, first_code);
   }
 }
 

@@ -575,18 +575,22 @@ TEST_F(Lumpgrab, RunsWithStandardDescriptorsClosed) {
 
 // A read of the pack that fails ends the run with status 1 and no member's
 // file, whether it is the header's, a directory entry's or one of the
-// member's blocks: every read from the `from`-th on fails (see
-// tests/support/read_fails.cc).
+// member's blocks: every read of the pack that asks for its byte at `at`
+// or a later one fails (see tests/support/read_fails.cc).
 TEST_F(Lumpgrab, ReadErrorLeavesNoFile) {
   if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
   const std::string map = data(40000, 1);
   const std::string pack = fx::make_pack({{"maps/e1m1.bsp", map}});
   put("PAK0.PAK", pack);
   const Files before = files();
-  for (int from : {1, 2, 3, 4}) {
-    SCOPED_TRACE("reads failing from the " + std::to_string(from) + "th");
+  const auto directory = static_cast<std::size_t>(fx::get_i32(pack, 4));
+  const auto member = static_cast<std::size_t>(fx::get_i32(pack, directory + 56));
+  // The header, the directory's entry, the member's first block, its last.
+  for (std::size_t at : {std::size_t{0}, directory, member, member + map.size() - 1}) {
+    SCOPED_TRACE("reads failing from byte " + std::to_string(at));
     std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
-    env.push_back({"READ_FAILS_FROM", std::to_string(from)});
+    env.push_back({"READ_FAILS_FILE", "PAK0.PAK"});
+    env.push_back({"READ_FAILS_AT", std::to_string(at)});
     const fx::RunResult r =
         fx::run(tmp_ / "id1", {fx::tool("lumpgrab"), "PAK0.PAK", "-e", "maps/e1m1.bsp"}, env);
     EXPECT_EQ(r.status, 1);

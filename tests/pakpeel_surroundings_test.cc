@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "e2e.h"
 #include "fixture_pack.h"
 #include "pakpeel_run.h"
@@ -363,10 +364,11 @@ TEST(PakpeelClosedDescriptors, KeepFilesOffTheStandardDescriptors) {
 
 // A read that fails is an error, not the end of the archive: the run ends
 // with status 1 and says so, after the listing lines of the entries read
-// and before any member's file is made. Every read from the `from`-th on
-// fails (see tests/support/read_fails.cc); the reads go: the header, then
-// the directory 64 entries at a time, then the member's bytes, which a
-// piped archive first reads on to.
+// and before any member's file is made. Every read of the archive that
+// asks for its byte at `at` or a later one fails (see
+// tests/support/read_fails.cc): of the header, of the directory's first 64
+// entries or of the next ones, of the member's bytes, or of those before
+// them that a piped archive reads on through; at the archive's end, none.
 TEST(PakpeelReadError, EndsTheRunAsAnError) {
   if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
   std::vector<fx::PackMember> members;
@@ -378,41 +380,52 @@ TEST(PakpeelReadError, EndsTheRunAsAnError) {
   const std::string first_batch = listing.substr(0, listing.find("  m64\n"));
   const fx::Files files{{"PAK0.PAK", fx::make_pack(members)},
                         {"ahead.pak", pack_with_member_ahead("ahead.bin")}};
+  const std::string& pack = files.at("PAK0.PAK");
+  const std::size_t directory = static_cast<std::size_t>(fx::get_i32(pack, 4));
+  const std::size_t second_batch = directory + 64 * fx::kPackEntrySize;
+  const std::size_t m66 =
+      static_cast<std::size_t>(fx::get_i32(pack, directory + 66 * fx::kPackEntrySize + 56));
+  const std::size_t ahead_size = files.at("ahead.pak").size();
+  // The piped archive's walk reads one batch of 64 entries from the
+  // header's end, then reads on to the member.
+  const std::size_t reading_on = fx::kPackHeaderSize + 64 * fx::kPackEntrySize;
   const std::string& banner = fx::kPakpeelBanner;
   const std::string cannot_read = "Cannot read packfile 'PAK0.PAK'!\n";
   struct Case {
     PakpeelRun run;
-    int from;
+    std::size_t at;
     bool piped;
   };
   const std::vector<Case> cases = {
-      {{"the header", files, {"-l", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 1, false},
-      {{"the first entries", files, {"-lv", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 2, false},
-      {{"the later entries", files, {"-l", "PAK0.PAK"}, banner + first_batch, cannot_read, 1, {}},
-       3, false},
-      {{"nothing the listing reads", files, {"-l", "PAK0.PAK"}, banner + listing, "", 0, {}}, 4,
+      {{"the header", files, {"-l", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 0, false},
+      {{"the first entries", files, {"-lv", "PAK0.PAK"}, banner, cannot_read, 1, {}}, directory,
        false},
-      {{"the header, extracting", files, {"-xm0", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 1,
+      {{"the later entries", files, {"-l", "PAK0.PAK"}, banner + first_batch, cannot_read, 1, {}},
+       second_batch, false},
+      {{"nothing the listing reads", files, {"-l", "PAK0.PAK"}, banner + listing, "", 0, {}},
+       pack.size(), false},
+      {{"the header, extracting", files, {"-xm0", "PAK0.PAK"}, banner, cannot_read, 1, {}}, 0,
        false},
       {{"the entries before the member", files, {"-xm66", "PAK0.PAK"}, banner, cannot_read, 1, {}},
-       3, false},
+       second_batch, false},
       {{"the member's bytes", files, {"-xm66", "PAK0.PAK"}, banner, "Unexpected end of file!\n", 1,
         {{"m66", ""}}},
-       4, false},
+       m66, false},
       {{"nothing the extraction reads", files, {"-xm66", "PAK0.PAK"},
         banner + extracted("m66", "m66"), "", 0, {{"m66", "member 66"}}},
-       5, false},
+       pack.size(), false},
       {{"reading on to the member in a pipe", files, {"ahead.pak", "-xahead.bin"}, banner,
         "Cannot read packfile '/dev/stdin'!\n", 1, {}},
-       3, true},
+       reading_on, true},
       {{"nothing a pipe's extraction reads", files, {"ahead.pak", "-xahead.bin"},
         banner + extracted("ahead.bin", "ahead.bin"), "", 0, {{"ahead.bin", pattern(3000)}}},
-       100, true},
+       ahead_size, true},
   };
   for (const Case& c : cases)
     expect_run(c.run, [&](const fx::TempDir& dir) {
       std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
-      env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+      env.push_back({"READ_FAILS_FILE", c.piped ? "/dev/stdin" : "PAK0.PAK"});
+      env.push_back({"READ_FAILS_AT", std::to_string(c.at)});
       if (c.piped) return run_in_shell(dir, kFromPipe, c.run.args, env);
       std::vector<std::string> argv{fx::tool("pakpeel")};
       argv.insert(argv.end(), c.run.args.begin(), c.run.args.end());

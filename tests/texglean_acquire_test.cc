@@ -394,6 +394,47 @@ TEST(TexgleanAcquire, FindsItsOwnFileWithoutProc) {
   }
 }
 
+// In a root without /bin/sh (hidden here in a mount namespace) no command
+// interpreter can run the unpacker, with or without a COMSPEC: the map stays
+// missing, and the second line of the status 1 message names the shell as
+// the cause. Nothing is created, NULL included, and the pack and the
+// unpacker stay as they were.
+TEST(TexgleanAcquire, MissingShellIsNamedAsTheCause) {
+  if (fx::windows()) GTEST_SKIP() << "Windows runs cmd.exe, not /bin/sh";
+  if (fx::run("/", {"unshare", "-m", "true"}).status != 0)
+    GTEST_SKIP() << "no mount namespace here (not root)";
+  const std::string hide_bin = "mount -t tmpfs none /bin && exec \"$@\"";
+  struct Case {
+    const char* what;
+    const char* comspec;  // written as COMSPEC; nullptr: none
+  } cases[] = {
+      {"no COMSPEC", nullptr},
+      {"a COMSPEC whose shell is gone too", "#!/bin/sh\nexit 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir bin, dir;
+    write_packed_id1(dir);
+    fx::write_file(dir / "lumpgrab", fx::read_file(fx::tool("lumpgrab")), true);
+    std::vector<fx::EnvChange> env;
+    if (c.comspec) {
+      fx::write_file(bin / "comspec", c.comspec, true);
+      env.push_back({"COMSPEC", bin / "comspec"});
+    }
+    const Files before = fx::snapshot(dir.path());
+
+    const fx::RunResult r = fx::run(
+        dir.path(), {"unshare", "-m", "/bin/sh", "-c", hide_bin, "sh", fx::tool("texglean")}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string(tg::kBanner) + kObtaining + tags_until(1) +
+                         "\nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from "
+                         "'PAK0.PAK'.\n"
+                         "       The shell '/bin/sh' cannot be run.\n");
+    EXPECT_EQ(fx::compare(before, fx::snapshot(dir.path())), "");
+  }
+}
+
 // Of the spellings of "lumpgrab", only executable files count, the exact
 // spelling first, then byte order; "lumpgrab.exe" in any case comes before
 // them all. The stand-ins tell which of them ran, and supply the map.

@@ -410,22 +410,25 @@ TEST(TexgleanHarvest, HugeTableIsReadAsTheHarvestGoes) {
 }
 
 // A read of a map that fails ends the run with status 7, as a map cut short
-// does, whichever read it is. Every read from the `from`-th on fails (see
-// tests/support/read_fails.cc): the palette's marker and the palette come
-// first, then the map's header, its texture count and a batch of its table.
+// does, whichever read it is. Every read of the first map that asks for its
+// byte at `at` or a later one fails (see tests/support/read_fails.cc): of
+// its header, of its texture count, or of a batch of its table.
 TEST(TexgleanReadError, EndsTheRunAsADamagedMap) {
   if (fx::windows()) GTEST_SKIP() << "a preloaded library reaches the Linux programs only";
+  const std::size_t lump = static_cast<std::size_t>(
+      fx::get_i32(tg::write_id1(fx::TempDir(), textured_maps())[0].bytes, 20));
   struct Case {
-    int from;
+    std::size_t at;
     int texture_lines;  // -1: not even the count
-  } cases[] = {{3, -1}, {4, -1}, {5, 0}};
+  } cases[] = {{0, -1}, {lump, -1}, {lump + 4, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("reads failing from the " + std::to_string(c.from) + "th");
+    SCOPED_TRACE("reads failing from byte " + std::to_string(c.at));
     fx::TempDir dir;
     const auto maps = tg::write_id1(dir, textured_maps());
     const Files before = fx::snapshot(dir.path());
     std::vector<fx::EnvChange> env = fx::preload(READ_FAILS_PATH);
-    env.push_back({"READ_FAILS_FROM", std::to_string(c.from)});
+    env.push_back({"READ_FAILS_FILE", tg::map_path(1)});
+    env.push_back({"READ_FAILS_AT", std::to_string(c.at)});
     const fx::RunResult r = tg::run_texglean(dir, {}, env);
     EXPECT_EQ(r.status, 7);
     const std::string map1 =
