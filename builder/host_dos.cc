@@ -203,7 +203,7 @@ std::string prepare_command(const Program& program, const std::string& output) {
   return {};
 }
 
-std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output) {
   std::fflush(nullptr);
   made_output = output;
@@ -212,7 +212,7 @@ std::string run_command(const Program& program, const std::vector<std::string>& 
   command_line += " > " + output;
   for (int skip = 0;; ++skip) {
     const std::string next = interpreter(skip);
-    if (next.empty() || run_interpreter(next, command_line)) return {};
+    if (next.empty() || run_interpreter(next, command_line)) return nullptr;
   }
 }
 
@@ -224,23 +224,24 @@ constexpr int WORDS_WIDTH = 72;
 // a small buffer as the segment has little room: its first line that holds
 // more than blanks, blanks around it left out and each byte that would act
 // on the terminal shown as '?'.
-std::string why_not_extracted(const std::string& output) {
+const char* why_not_extracted(const std::string& output) {
+  static char words[WORDS_WIDTH + 1];
   char text[128];
   const int handle = open(output.c_str(), O_RDONLY);
-  const int got = handle < 0 ? 0 : read(handle, text, sizeof text - 1);
+  const int got = handle < 0 ? 0 : read(handle, text, sizeof text);
   if (handle >= 0) close(handle);
   int start = 0;
   while (start < got && (text[start] == ' ' || text[start] == '\r' || text[start] == '\n'))
     ++start;
-  int end = start;
+  int length = 0;
   for (int i = start; i < got && i < start + WORDS_WIDTH && text[i] != '\r' && text[i] != '\n';
        ++i) {
-    if (text[i] != ' ') end = i + 1;
-    text[i] = platform::printable(text[i]);
+    words[i - start] = platform::printable(text[i]);
+    if (text[i] != ' ') length = i - start + 1;
   }
-  if (end == start) return "The unpacker made no map.";
-  text[end] = '\0';
-  return text + start;
+  if (length == 0) return "The unpacker made no map.";
+  words[length] = '\0';
+  return words;
 }
 
 void remove_file(const char* path) {

@@ -264,17 +264,19 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 std::string prepare_command(const Program&, const std::string&) { return {}; }
 
 // The shell's and the unpacker's messages went to standard error.
-std::string why_not_extracted(const std::string&) { return {}; }
+const char* why_not_extracted(const std::string&) { return nullptr; }
 
-std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output) {
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec && is_executable_file(comspec) &&
       spawn_and_wait(comspec, "/c", command_line(program.name, arguments, output).c_str()))
-    return {};
-  if (spawn_and_wait(SHELL, "-c", command_line(program.file, arguments, output).c_str())) return {};
-  return std::string("The shell '") + SHELL + "' cannot be run.";
+    return nullptr;
+  if (spawn_and_wait(SHELL, "-c", command_line(program.file, arguments, output).c_str()))
+    return nullptr;
+  static const std::string no_shell = std::string("The shell '") + SHELL + "' cannot be run.";
+  return no_shell.c_str();
 }
 
 void remove_file(const char* path) {

@@ -145,14 +145,15 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 std::string prepare_command(const Program&, const std::string&) { return {}; }
 
 // The shell's and the unpacker's messages went to standard error.
-std::string why_not_extracted(const std::string&) { return {}; }
+const char* why_not_extracted(const std::string&) { return nullptr; }
 
-std::string run_command(const Program& program, const std::vector<std::string>& arguments,
+const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output) {
   std::fflush(nullptr);
   const std::string line = command_line(program.name, arguments, output);
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line)) return {};
+  if (comspec && *comspec && exists_as_spelt(comspec) && run_interpreter(comspec, line))
+    return nullptr;
   // A COMSPEC that names no program that starts would leave some C runtimes
   // without an interpreter; without one, `system` starts cmd.exe.
   if (comspec) {
@@ -160,7 +161,7 @@ std::string run_command(const Program& program, const std::vector<std::string>& 
     SetEnvironmentVariableA("COMSPEC", nullptr);
   }
   std::system(line.c_str());
-  return {};
+  return nullptr;
 }
 
 void remove_file(const char* path) {

@@ -30,21 +30,21 @@ void obtain_maps(const std::string& exe_path) {
     // case-sensitive file system finds it.
     std::string pack = host::find_path(PACK_NAME);
     if (pack.empty()) pack = PACK_NAME;
-    // Why the unpacker cannot run here, or why no interpreter could run it;
-    // empty when it ran.
-    std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
-    if (cannot_run.empty())
-      cannot_run = host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT);
+    // Why the unpacker cannot run here; empty when it can.
+    const std::string cannot_run = host::prepare_command(unpacker, UNPACKER_OUTPUT);
+    // Why it did not run, for the message below; null when it ran.
+    const char* not_run = cannot_run.empty()
+                              ? host::run_command(unpacker, {pack, "-e", path}, UNPACKER_OUTPUT)
+                              : cannot_run.c_str();
 
     if (!host::exists(path)) {
       // Read before NULL is deleted.
-      const std::string why =
-          cannot_run.empty() ? host::why_not_extracted(UNPACKER_OUTPUT) : cannot_run;
+      const char* why = not_run ? not_run : host::why_not_extracted(UNPACKER_OUTPUT);
       host::remove_file(UNPACKER_OUTPUT);
       // The reason, when there is one, stands on a line of its own below.
       fail(EXIT_MAP_NOT_EXTRACTED,
-           "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path,
-           PACK_NAME, why.empty() ? "" : "\n       ", why.c_str());
+           "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path, PACK_NAME,
+           why ? "\n       " : "", why ? why : "");
     }
   }
   std::printf("\n");
