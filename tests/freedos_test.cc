@@ -109,7 +109,9 @@ TEST(FreedosTexglean, BuildsTheWadAsOnLinux) {
   FreedosCase closed = texglean_case("standard input closed", id1(sample, {1, 2, 3}), true);
   closed.dos.closed_handle = 0;
   cases.push_back(closed);
-  fx::expect_as_on_linux(cases);
+  // Under FreeCOM too the heap keeps 4 KiB of its room untouched.
+  for (const fx::FreedosResult& r : fx::expect_as_on_linux(cases))
+    EXPECT_GE(r.result.heap_untouched, 4 * 1024) << r.result.heap_used << " bytes of heap used";
 }
 
 // The sample episode and the two real maps in one pack.
