@@ -86,7 +86,7 @@ WadWriter open_wad(const std::string& exe_path) {
 }
 
 void add_directory_entry(WadWriter* wad, const char* name, std::int32_t size) {
-  WadDirEntry entry = {};
+  WadDirEntry entry = {};  // reserved and the rest of the name zero
   const std::size_t name_length = strnlen(name, WAD_NAME_SIZE);
   const bool is_palette = name_length == 7 && std::memcmp(name, "PALETTE", 7) == 0;
 

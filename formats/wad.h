@@ -42,9 +42,9 @@ struct WadDirEntry {
   std::int32_t size;
   std::uint8_t type;
   std::uint8_t compression;
+  std::uint8_t reserved[2];
   // The name's bytes, the rest zero: a name of 16 bytes has no NUL here.
   char name[WAD_NAME_SIZE];
-  // reserved: 2 bytes, always 0
 };
 
 // The WAD_HEADER_SIZE bytes of `header`, and the WAD_ENTRY_SIZE bytes of
@@ -61,6 +61,7 @@ inline void encode_wad_entry(const WadDirEntry& entry, unsigned char* bytes) {
   write_le32(bytes + 8, entry.size);
   bytes[12] = entry.type;
   bytes[13] = entry.compression;
-  bytes[14] = bytes[15] = 0;  // reserved
+  bytes[14] = entry.reserved[0];
+  bytes[15] = entry.reserved[1];
   std::memcpy(bytes + 16, entry.name, WAD_NAME_SIZE);
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,9 +32,12 @@ const char USAGE[] =
     "current directory. Letter case is ignored in the member's name and in the\n"
     "last level of PACKFILE.\n";
 
-int refuse(const std::string& message) {
+// lumpgrab's one way to end a run on an error: the function that finds it
+// removes what it has created and calls fail, which reports the error on
+// standard error and ends the process.
+[[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "lumpgrab: %s\n", message.c_str());
-  return FAILURE;
+  std::exit(FAILURE);
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -140,35 +144,33 @@ bool existing_directory(const std::string& parent, const std::string& name, std:
 // Refuses a path of which a level would reach a file or directory under
 // another name (platform::is_alias): a short name on Windows, a name that
 // DOS cuts to 8.3. Asked before anything is created, of each level in turn.
-int refuse_alias(const std::string& path) {
+void refuse_alias(const std::string& path) {
   for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
     const std::string leading = path.substr(0, end);
     if (platform::is_alias(leading.c_str())) {
       const std::string level = platform::last_level(leading.c_str());
-      return refuse("refused " + quoted(path) + ": " + quoted(level) + " would reach a " +
-                    (end == std::string::npos ? "file" : "directory") + " of another name");
+      fail("refused " + quoted(path) + ": " + quoted(level) + " would reach a " +
+           (end == std::string::npos ? "file" : "directory") + " of another name");
     }
-    if (end == std::string::npos) return 0;
+    if (end == std::string::npos) return;
   }
 }
 
 // Opens the pack by the name given, or else by the name on disk that
 // differs from it only in the letter case of its last level. An exact name
 // that exists but cannot be opened is not passed over for another.
-int open_pack(const std::string& given, File* pack, std::string* name) {
+void open_pack(const std::string& given, File* pack, std::string* name) {
   errno = 0;
   pack->reset(std::fopen(given.c_str(), "rb"));
   if (pack->get()) {
     *name = given;
-    return 0;
+    return;
   }
-  if (errno != ENOENT) return refuse("cannot open " + quoted(given));
-  if (!other_case(given, name))
-    return refuse("cannot read directory " + quoted(directory_of(given)));
-  if (name->empty()) return refuse("cannot find " + quoted(given));
+  if (errno != ENOENT) fail("cannot open " + quoted(given));
+  if (!other_case(given, name)) fail("cannot read directory " + quoted(directory_of(given)));
+  if (name->empty()) fail("cannot find " + quoted(given));
   pack->reset(std::fopen(name->c_str(), "rb"));
-  if (!pack->get()) return refuse("cannot open " + quoted(*name));
-  return 0;
+  if (!pack->get()) fail("cannot open " + quoted(*name));
 }
 
 struct Member {
@@ -177,28 +179,25 @@ struct Member {
 };
 
 // Looks through the directory for the first entry named `path` in any
-// letter case. Sets `found` and returns 0, or reports and returns failure.
-int find_member(std::FILE* pack, const std::string& pack_name, const std::string& path,
-                Member* member, bool* found) {
-  *found = false;
+// letter case and sets `member` to it; false when there is none.
+bool find_member(std::FILE* pack, const std::string& pack_name, const std::string& path,
+                 Member* member) {
   const std::int64_t file_size = platform::file_size(pack);
-  if (file_size < 0) return refuse("cannot read " + quoted(pack_name));
+  if (file_size < 0) fail("cannot read " + quoted(pack_name));
 
   unsigned char header_bytes[PACK_HEADER_SIZE];
   const std::size_t got = std::fread(header_bytes, 1, PACK_HEADER_SIZE, pack);
-  if (got != PACK_HEADER_SIZE && std::ferror(pack))
-    return refuse("cannot read " + quoted(pack_name));
-  if (got != PACK_HEADER_SIZE) return refuse(quoted(pack_name) + " is not a PACK archive");
+  if (got != PACK_HEADER_SIZE && std::ferror(pack)) fail("cannot read " + quoted(pack_name));
+  if (got != PACK_HEADER_SIZE) fail(quoted(pack_name) + " is not a PACK archive");
   const PackHeader header = decode_pack_header(header_bytes);
-  if (!has_pack_magic(header)) return refuse(quoted(pack_name) + " is not a PACK archive");
+  if (!has_pack_magic(header)) fail(quoted(pack_name) + " is not a PACK archive");
 
   const std::int32_t directory_offset = header.directory_offset;
   const std::int32_t directory_length = header.directory_length;
   if (directory_offset < 0 || directory_length < 0 ||
       std::int64_t{directory_offset} + directory_length > file_size)
-    return refuse("the directory of " + quoted(pack_name) + " lies outside the file");
-  if (std::fseek(pack, directory_offset, SEEK_SET) != 0)
-    return refuse("cannot read " + quoted(pack_name));
+    fail("the directory of " + quoted(pack_name) + " lies outside the file");
+  if (std::fseek(pack, directory_offset, SEEK_SET) != 0) fail("cannot read " + quoted(pack_name));
 
   // The directory's length gives the number of entries (see pack.h); a
   // trailing part of an entry in it is ignored.
@@ -206,7 +205,7 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
   for (std::size_t i = 0; i < entry_count; ++i) {
     unsigned char bytes[PACK_ENTRY_SIZE];
     if (std::fread(bytes, 1, PACK_ENTRY_SIZE, pack) != PACK_ENTRY_SIZE)
-      return refuse("cannot read " + quoted(pack_name));
+      fail("cannot read " + quoted(pack_name));
     PackDirEntry entry;
     decode_pack_entry(bytes, &entry);
     // A name that fills its bytes without a terminator matches nothing.
@@ -215,13 +214,12 @@ int find_member(std::FILE* pack, const std::string& pack_name, const std::string
     member->position = entry.position;
     member->size = entry.size;
     if (member->position < 0 || member->size < 0)
-      return refuse("member " + quoted(path) + " has a negative position or size");
+      fail("member " + quoted(path) + " has a negative position or size");
     if (std::int64_t{member->position} + member->size > file_size)
-      return refuse("member " + quoted(path) + " runs past the end of " + quoted(pack_name));
-    *found = true;
-    return 0;
+      fail("member " + quoted(path) + " runs past the end of " + quoted(pack_name));
+    return true;
   }
-  return 0;
+  return false;
 }
 
 // How the walk to a member's file ended: every directory found or made, or
@@ -275,18 +273,17 @@ bool file_on_disk(const std::string& path, std::string* on_disk, std::string* fa
 // Refuses a member whose file, or the temporary file it is first written
 // to, is the pack itself: writing there would empty the pack or rename
 // another file over it.
-int refuse_own_pack(std::FILE* pack, const std::string& path) {
+void refuse_own_pack(std::FILE* pack, const std::string& path) {
   std::string target;
   std::string unreadable;
   if (!file_on_disk(path, &target, &unreadable))
-    return refuse("cannot read directory " + quoted(unreadable));
+    fail("cannot read directory " + quoted(unreadable));
   if (platform::is_same_file(pack, target.c_str()))
-    return refuse("refused " + quoted(path) + ": it is the archive itself");
+    fail("refused " + quoted(path) + ": it is the archive itself");
   const std::string temporary = host::temporary_path(target, 0);
   if (platform::is_same_file(pack, temporary.c_str()))
-    return refuse("refused " + quoted(path) + ": its temporary file " + quoted(temporary) +
-                  " is the archive");
-  return 0;
+    fail("refused " + quoted(path) + ": its temporary file " + quoted(temporary) +
+         " is the archive");
 }
 
 void remove_directories(const std::vector<std::string>& created) {
@@ -349,10 +346,9 @@ bool create_temporary(const std::string& target, std::string* temporary, File* o
 
 // Writes the member to a temporary file beside `path` and renames it into
 // place, so that `path` only ever holds the complete member.
-int write_member(std::FILE* pack, const std::string& pack_name, const Member& member,
-                 const std::string& path) {
-  if (std::fseek(pack, member.position, SEEK_SET) != 0)
-    return refuse("cannot read " + quoted(pack_name));
+void write_member(std::FILE* pack, const std::string& pack_name, const Member& member,
+                  const std::string& path) {
+  if (std::fseek(pack, member.position, SEEK_SET) != 0) fail("cannot read " + quoted(pack_name));
 
   std::vector<std::string> created;
   std::string failed_dir;
@@ -360,9 +356,8 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
   const Parents parents = make_parents(path, &on_disk, &created, &failed_dir);
   if (parents != Parents::READY) {
     remove_directories(created);
-    return refuse((parents == Parents::UNREADABLE ? "cannot read directory "
-                                                  : "cannot create directory ") +
-                  quoted(failed_dir));
+    fail((parents == Parents::UNREADABLE ? "cannot read directory " : "cannot create directory ") +
+         quoted(failed_dir));
   }
 
   std::string temporary;
@@ -374,8 +369,8 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
   if (opened && platform::is_device(out.get())) {
     out.reset(nullptr);
     remove_directories(created);
-    return refuse("refused " + quoted(path) + ": " + quoted(platform::last_level(path.c_str())) +
-                  " names a device");
+    fail("refused " + quoted(path) + ": " + quoted(platform::last_level(path.c_str())) +
+         " names a device");
   }
   CopyResult result = CopyResult::WRITE_FAILED;
   if (opened) {
@@ -385,11 +380,11 @@ int write_member(std::FILE* pack, const std::string& pack_name, const Member& me
       result = CopyResult::WRITE_FAILED;
     if (result != CopyResult::DONE) std::remove(temporary.c_str());
   }
-  if (result == CopyResult::DONE) return 0;
+  if (result == CopyResult::DONE) return;
 
   remove_directories(created);
-  if (result == CopyResult::READ_FAILED) return refuse("cannot read " + quoted(pack_name));
-  return refuse("cannot write " + quoted(path));
+  if (result == CopyResult::READ_FAILED) fail("cannot read " + quoted(pack_name));
+  fail("cannot write " + quoted(path));
 }
 
 }  // namespace
@@ -405,20 +400,19 @@ int main(int argc, char** argv) {
   const std::string pack_arg = argv[1];
   const std::string path = argv[3];
   if (const std::string reason = refusal(path); !reason.empty())
-    return refuse("refused " + quoted(path) + ": " + reason);
+    fail("refused " + quoted(path) + ": " + reason);
 
   File pack;
   std::string pack_name;
-  if (int status = open_pack(pack_arg, &pack, &pack_name)) return status;
+  open_pack(pack_arg, &pack, &pack_name);
 
   Member member;
-  bool found = false;
-  if (int status = find_member(pack.get(), pack_name, path, &member, &found)) return status;
-  if (!found) return refuse("no member " + quoted(path) + " in " + quoted(pack_name));
-  if (int status = refuse_own_pack(pack.get(), path)) return status;
-  if (int status = refuse_alias(path)) return status;
+  if (!find_member(pack.get(), pack_name, path, &member))
+    fail("no member " + quoted(path) + " in " + quoted(pack_name));
+  refuse_own_pack(pack.get(), path);
+  refuse_alias(path);
 
-  if (int status = write_member(pack.get(), pack_name, member, path)) return status;
+  write_member(pack.get(), pack_name, member, path);
   std::printf("Extracted %s (%ld bytes)\n", quoted(path).c_str(), static_cast<long>(member.size));
   return 0;
 }
