@@ -119,6 +119,14 @@ std::string prepare_command(const Program& program, const std::string& output);
 const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output);
 
+// Why the map is still missing after the unpacker ran with its output
+// into the file `output`, as a sentence for the user; null where the user
+// has seen the cause already. On MS-DOS the shell writes its own messages
+// ("Program too big to fit in memory") to standard output, so into
+// `output`: its first line that holds more than blanks, else that the
+// unpacker made no map. Elsewhere they reach standard error.
+const char* why_not_extracted(const std::string& output);
+
 // Deletes `path` when it is a file; a directory of that name stays.
 void remove_file(const char* path);
 

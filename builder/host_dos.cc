@@ -104,6 +104,13 @@ constexpr std::uint32_t BLOCK_HEADER_SIZE = 16;
 // What an interpreter allocates beyond its file, its own environment and
 // buffers: FreeCOM 0.82 stops at its prompt with 1.9 KiB less than this.
 constexpr std::uint32_t INTERPRETER_RESERVE = 2048;
+// The most that a shell tried keeps in memory while the program it runs
+// loads, the environment it hands on included: FreeCOM 0.82 without XMS
+// keeps all of itself, 79,872 bytes. FreeCOM with XMS keeps 3,264 bytes,
+// DOSBox's shell 1,200 and MS-DOS 4.00's COMMAND.COM about 5 KB. No shell
+// keeps more than it holds, so the smaller of this and the interpreter's
+// own need counts.
+constexpr std::uint32_t MOST_KEPT_RESIDENT = 79872;
 
 // The memory DOS must give to run the program in `path`, with its PSP: for
 // an .EXE its image and the least memory beyond it that its header asks
@@ -161,9 +168,10 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 // An interpreter short of memory may stop at a prompt of its own (FreeCOM
 // does when its messages do not fit), and one that cannot create the file
 // of its redirection asks Abort, Retry, Ignore, Fail. So texglean checks
-// that the largest free block holds the interpreter and the unpacker in
-// turn, with two copies of the environment and what an interpreter
-// allocates besides, and creates the output file itself.
+// that the largest free block holds the interpreter, and then the unpacker
+// beside what the interpreter keeps while it loads, with two copies of the
+// environment and what an interpreter allocates besides, and creates the
+// output file itself.
 std::string prepare_command(const Program& program, const std::string& output) {
   const std::string first = interpreter(0);
   if (!first.empty()) {
@@ -171,8 +179,11 @@ std::string prepare_command(const Program& program, const std::string& output) {
         is_file(program.file) ? program.file : program.file + PROGRAM_EXTENSION;
     const std::uint32_t interpreter_need = memory_to_run(first);
     const std::uint32_t unpacker_need = memory_to_run(unpacker);
+    const std::uint32_t kept =
+        interpreter_need < MOST_KEPT_RESIDENT ? interpreter_need : MOST_KEPT_RESIDENT;
+    const std::uint32_t while_unpacker_loads = kept + unpacker_need;
     const std::uint32_t need =
-        (interpreter_need > unpacker_need ? interpreter_need : unpacker_need) +
+        (interpreter_need > while_unpacker_loads ? interpreter_need : while_unpacker_loads) +
         2 * (dos::environment_size() + BLOCK_HEADER_SIZE) + INTERPRETER_RESERVE;
     const std::uint32_t free = dos::largest_free_block();
     if (free < need) {
@@ -201,6 +212,34 @@ const char* run_command(const Program& program, const std::vector<std::string>& 
     const std::string next = interpreter(skip);
     if (next.empty() || run_interpreter(next, command_line)) return nullptr;
   }
+}
+
+// The error's second line starts after 7 blanks; the words fit the 80
+// columns of the screen after them.
+constexpr int WORDS_WIDTH = 72;
+
+// A shell writes its message first, so the start of the file is read, into
+// a small buffer as the segment has little room: its first line that holds
+// more than blanks, blanks around it left out and each byte that would act
+// on the terminal shown as '?'.
+const char* why_not_extracted(const std::string& output) {
+  static char words[WORDS_WIDTH + 1];
+  char text[128];
+  const int handle = open(output.c_str(), O_RDONLY);
+  const int got = handle < 0 ? 0 : read(handle, text, sizeof text);
+  if (handle >= 0) close(handle);
+  int start = 0;
+  while (start < got && (text[start] == ' ' || text[start] == '\r' || text[start] == '\n'))
+    ++start;
+  int length = 0;
+  for (int i = start; i < got && i < start + WORDS_WIDTH && text[i] != '\r' && text[i] != '\n';
+       ++i) {
+    words[i - start] = platform::printable(text[i]);
+    if (text[i] != ' ') length = i - start + 1;
+  }
+  if (length == 0) return "The unpacker made no map.";
+  words[length] = '\0';
+  return words;
 }
 
 void remove_file(const char* path) {

@@ -263,6 +263,9 @@ Program find_unpacker(const std::string& name, const std::string& exe_path) {
 
 std::string prepare_command(const Program&, const std::string&) { return {}; }
 
+// The shell's and the unpacker's messages went to standard error.
+const char* why_not_extracted(const std::string&) { return nullptr; }
+
 const char* run_command(const Program& program, const std::vector<std::string>& arguments,
                         const std::string& output) {
   std::fflush(nullptr);

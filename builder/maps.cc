@@ -38,11 +38,13 @@ void obtain_maps(const std::string& exe_path) {
                               : cannot_run.c_str();
 
     if (!host::exists(path)) {
+      // Read before NULL is deleted.
+      const char* why = not_run ? not_run : host::why_not_extracted(UNPACKER_OUTPUT);
       host::remove_file(UNPACKER_OUTPUT);
       // The reason, when there is one, stands on a line of its own below.
       fail(EXIT_MAP_NOT_EXTRACTED,
            "\nERROR: '%s' does not exist and cannot be extracted from '%s'.%s%s\n", path, PACK_NAME,
-           not_run ? "\n       " : "", not_run ? not_run : "");
+           why ? "\n       " : "", why ? why : "");
     }
   }
   std::printf("\n");

@@ -106,9 +106,6 @@ TEST(DosTexglean, StatusesAsOnLinux) {
   const std::vector<std::string> sample = sample_episode();
   std::vector<DosCase> cases;
 
-  DosCase still_missing = texglean_case("1: a map the pack lacks", game_dir(sample, {1, 2}, 5));
-  still_missing.unpacker_here = true;
-  cases.push_back(still_missing);
   Files unopenable = game_dir(sample, ALL_LOOSE);
   unopenable.erase(loose_name(3));
   unopenable[loose_name(3) + "/KEEP"] = "";
@@ -241,9 +238,11 @@ TEST(DosTexglean, FullDisk) {
 }
 
 // What DOS says otherwise than Linux: its own path, a standard output that
-// cannot be written (here open for reading only), and a directory NULL:
+// cannot be written (here open for reading only), a directory NULL:
 // texglean cannot create the unpacker's output file there and says so,
-// where sh refuses the command with a message of its own (status 1 both).
+// where sh refuses the command with a message of its own (status 1 both),
+// and a map that the pack lacks: the unpacker's message is the same, and
+// the second line says that it made no map.
 TEST(DosTexglean, WhatDiffersOnDos) {
   const Files files = game_dir(sample_episode(), ALL_LOOSE);
   DosCase stripped = texglean_case("8: no palette", files);
@@ -253,7 +252,9 @@ TEST(DosTexglean, WhatDiffersOnDos) {
   DosCase null_dir = texglean_case("a directory NULL", game_dir(sample_episode(), {1, 2}));
   null_dir.unpacker_here = true;
   null_dir.files["NULL/KEEP"] = "";
-  const std::vector<DosCase> cases{stripped, unwritable, null_dir};
+  DosCase lacking = texglean_case("1: a map the pack lacks", game_dir(sample_episode(), {1, 2}, 5));
+  lacking.unpacker_here = true;
+  const std::vector<DosCase> cases{stripped, unwritable, null_dir, lacking};
   const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
   ASSERT_EQ(dos.size(), cases.size());
 
@@ -273,12 +274,84 @@ TEST(DosTexglean, WhatDiffersOnDos) {
     expected.status = 8;
     fx::expect_same(expected, dos[1]);
   }
-  SCOPED_TRACE(cases[2].what);
-  DosResult expected = fx::run_on_linux(null_dir);
-  EXPECT_NE(expected.err, "");
-  expected.err = "";
-  expected.out += "       The unpacker's output file 'NULL' cannot be created here.\n";
-  fx::expect_same(expected, dos[2]);
+  {
+    SCOPED_TRACE(cases[2].what);
+    DosResult expected = fx::run_on_linux(null_dir);
+    EXPECT_NE(expected.err, "");
+    expected.err = "";
+    expected.out += "       The unpacker's output file 'NULL' cannot be created here.\n";
+    fx::expect_same(expected, dos[2]);
+  }
+  SCOPED_TRACE(cases[3].what);
+  DosResult expected = fx::run_on_linux(lacking);
+  EXPECT_EQ(expected.status, 1);
+  expected.out += "       The unpacker made no map.\n";
+  fx::expect_same(expected, dos[3]);
+}
+
+// A stand-in for the shell, COMSPEC: it writes `words` into NULL, as a
+// shell that cannot run the unpacker writes its message there, and ends.
+std::string shell_that_says(const std::string& words) {
+  const char code[] =
+      "\xB4\x3C\x31\xC9\xBA\x1E\x01\xCD\x21"          // create NULL (at 11Eh)
+      "\x89\xC3\xB4\x40\xB9__\xBA\x23\x01\xCD\x21"  // write the words (at 123h)
+      "\xB4\x3E\xCD\x21\xB8\x00\x4C\xCD\x21"          // close it, end
+      "NULL";
+  std::string program(code, sizeof code);  // with the NUL that ends the name
+  program.replace(program.find("__"), 2,
+                  {static_cast<char>(words.size()), static_cast<char>(words.size() >> 8)});
+  return program + words;
+}
+
+// When the unpacker made no map, the second line gives the first line of
+// NULL that holds words, which is what the shell said, blanks and blank
+// lines around it left out, cut to the screen's width and each byte that
+// would act on the terminal shown as '?'; a NULL that holds none says that
+// the unpacker made no map. The first line and the status stay; NULL is
+// deleted.
+TEST(DosTexglean, NamesWhatTheShellSaid) {
+  const struct {
+    const char* what;
+    std::string words;
+    std::string line;
+  } rows[] = {
+      {"MS-DOS's COMMAND.COM", "Program too big to fit in memory\r\n",
+       "Program too big to fit in memory"},
+      {"after blank lines", "\r\n   \r\n\n  Bad command or file name  \r\nmore\r\n",
+       "Bad command or file name"},
+      {"without a line end", "Out of memory", "Out of memory"},
+      {"bytes that act on a terminal", "\x1b[2J\tgone\x07\r\n", "?[2J?gone?"},
+      {"a line wider than the screen", std::string(100, 'w') + "\r\n", std::string(72, 'w')},
+      {"only blanks", "  \r\n\r\n", "The unpacker made no map."},
+      {"nothing", "", "The unpacker made no map."},
+  };
+  const std::vector<std::string> sample = sample_episode();
+  std::vector<DosCase> cases;
+  for (const auto& row : rows) {
+    Files files = game_dir(sample, {2, 3, 4, 5, 6, 7, 8});
+    files["SAYS.COM"] = shell_that_says(row.words);
+    DosCase c = texglean_case(row.what, files);
+    c.unpacker_here = true;
+    c.comspec = "SAYS.COM";
+    cases.push_back(c);
+  }
+  const std::vector<DosResult> dos = fx::run_in_dosbox(cases);
+  ASSERT_EQ(dos.size(), cases.size());
+  DosCase no_unpacker = texglean_case("", cases[0].files);
+  const std::string before = fx::run_on_linux(no_unpacker).out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    DosResult expected;
+    expected.status = 1;
+    expected.out = before.substr(0, before.find("E1M1 ") + 5) +
+                   "\nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from "
+                   "'PAK0.PAK'.\n       " +
+                   rows[i].line + "\n";
+    expected.err = "";
+    expected.files = cases[i].files;
+    expected.files["MAPS"] = "<dir>";
+    fx::expect_same(expected, dos[i]);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -230,23 +231,26 @@ namespace {
 bool has_file(const Files& files, const std::string& name) { return files.count(name) != 0; }
 
 // Low memory, in steps from where the interpreter cannot load to where the
-// whole run fits: texglean never leaves the machine at a prompt. Each run
-// ends with every map extracted (status 0) or with status 1 and a message
-// that says memory is short, and leaves no NULL.
-TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
-  NEEDS_FREEDOS();
+// whole run fits, in one boot with `memory`: texglean never leaves the
+// machine at a prompt, and never fails without a cause. Each run ends with
+// every map extracted (status 0) or with status 1 and texglean's refusal,
+// which counts what FreeCOM keeps while the unpacker loads, and leaves no
+// NULL. The refusal starts right below the lowest step that extracts.
+void expect_low_memory_outcomes(const std::vector<unsigned>& steps, fx::Memory memory) {
   const Files files = game_dir(sample_episode(), {2, 3, 4, 5, 6, 7, 8});
-  const unsigned steps[] = {80, 120, 160, 166, 168, 169, 170, 171, 172, 176, 200};
   std::vector<FreedosCase> cases;
   for (unsigned kb : steps) {
     FreedosCase c = texglean_case(std::to_string(kb) + " KB free", files, true);
     c.free_kb = kb;
     cases.push_back(c);
   }
-  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases);
+  fx::BootOptions options;
+  options.memory = memory;
+  const std::vector<fx::FreedosResult> dos = fx::run_in_freedos(cases, options);
   ASSERT_EQ(dos.size(), cases.size());
   const fx::DosResult linux_result = fx::run_on_linux(cases.back());
-  bool refused = false;
+  std::size_t refused = 0;
+  unsigned long first_need = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].dos.what);
     const fx::DosResult& r = dos[i].result;
@@ -256,16 +260,44 @@ TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
       fx::expect_same(linux_result, r);
       continue;
     }
+    EXPECT_EQ(refused, i) << "a step refused above one that extracts";
+    ++refused;
     EXPECT_EQ(r.status, 1);
     const std::string message =
         "E1M1 \nERROR: 'maps/e1m1.bsp' does not exist and cannot be extracted from 'PAK0.PAK'.\n"
         "       Not enough memory to run the unpacker: ";
-    EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+    const std::size_t at = r.out.find(message);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    unsigned long free = 0, need = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at + message.size(), "%lu bytes free, %lu needed.%c",
+                          &free, &need, &end),
+              3)
+        << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 9), " needed.\n") << "the message ends the output";
+    EXPECT_LT(free, need);
+    if (refused == 1) first_need = need;
+    EXPECT_EQ(need, first_need) << "every step needs the same";
     EXPECT_FALSE(has_file(r.files, "MAPS/E1M1.BSP"));
-    refused = true;
   }
-  EXPECT_TRUE(refused) << "the lowest step is refused";
+  EXPECT_GT(refused, 0u) << "the lowest step is refused";
   EXPECT_EQ(dos.back().result.status, 0) << "the highest step extracts every map";
+}
+
+// With HIMEM and DOS=HIGH, FreeCOM keeps 3 KiB while the unpacker loads,
+// but texglean cannot tell its shell's swapping from the outside.
+TEST(FreedosTexglean, LowMemoryEndsWithStatusZeroOrOne) {
+  NEEDS_FREEDOS();
+  expect_low_memory_outcomes({80, 120, 160, 166, 168, 169, 170, 171, 172, 176, 200, 208, 209},
+                             fx::Memory::HIGH);
+}
+
+// Without HIMEM FreeCOM keeps all of itself, 78 KiB, while the unpacker
+// loads, and fails to load LUMPGRAB.EXE at 206 KB free and below, where the
+// memory check did not count it.
+TEST(FreedosTexglean, LowMemoryWithoutHimemEndsWithStatusZeroOrOne) {
+  NEEDS_FREEDOS();
+  expect_low_memory_outcomes({170, 176, 190, 204, 206, 208, 209, 212}, fx::Memory::LOW);
 }
 
 // A write-protected drive raises real critical errors. texglean creates the

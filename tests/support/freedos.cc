@@ -432,6 +432,7 @@ namespace {
 std::vector<FreedosResult> boot_and_run(const std::vector<FreedosCase>& cases,
                                         const BootOptions& options) {
   const std::string& dos_version = options.dos_version;
+  const Memory memory = options.memory;
   TempDir work;
   const std::string c_files = work / "c";
   const std::string b_files = work / "b";
@@ -458,10 +459,19 @@ std::vector<FreedosResult> boot_and_run(const std::vector<FreedosCase>& cases,
   write_file(work / "AUTOEXEC.BAT", std::string("@ECHO OFF\r\nSET PATH=") + FREEDOS_PATH +
                                         "\r\nC:\r\nCD \\\r\nCALL TESTS.BAT\r\n");
   host_tool({"mcopy", "-o", "-i", floppy, work / "AUTOEXEC.BAT", "::/AUTOEXEC.BAT"});
-  if (direct) {
+  if (direct || memory == Memory::LOW) {
     host_tool({"mcopy", "-n", "-i", floppy, "::/CONFIG.SYS", work / "CONFIG.SYS"});
-    write_file(work / "CONFIG.SYS",
-               "VERSION=" + dos_version + "\r\n" + read_file(work / "CONFIG.SYS"));
+    std::string config = direct ? "VERSION=" + dos_version + "\r\n" : "";
+    const std::string floppy_config = read_file(work / "CONFIG.SYS");
+    for (std::size_t start = 0, end = 0; start < floppy_config.size(); start = end) {
+      end = floppy_config.find('\n', start);
+      end = end == std::string::npos ? floppy_config.size() : end + 1;
+      const std::string line = upper(floppy_config.substr(start, end - start));
+      if (memory == Memory::HIGH ||
+          (line.rfind("DOS=HIGH", 0) != 0 && line.find("HIMEM") == std::string::npos))
+        config += floppy_config.substr(start, end - start);
+    }
+    write_file(work / "CONFIG.SYS", config);
     host_tool({"mcopy", "-o", "-i", floppy, work / "CONFIG.SYS", "::/CONFIG.SYS"});
   }
   const std::string disk = work / "c.img";

@@ -50,6 +50,9 @@ std::string freedos_missing();
 // skips.
 bool in_ci();
 
+// Whether FreeDOS boots with HIMEM (XMS, DOS=HIGH) or without.
+enum class Memory { HIGH, LOW };
+
 // How FreeDOS boots.
 struct BootOptions {
   // The DOS version ("MAJOR.MINOR") that the kernel reports for the whole
@@ -62,6 +65,10 @@ struct BootOptions {
   // codes at a time, each once the one before was read (i8042's
   // kbd-throttle), rather than as fast as the guest reads port 60h.
   bool keyboard_throttled = false;
+  // With `Memory::LOW` CONFIG.SYS loads no HIMEM and has no DOS=HIGH: the
+  // kernel and FreeCOM stay in conventional memory, and FreeCOM keeps all
+  // of itself there while it runs a program.
+  Memory memory = Memory::HIGH;
 };
 
 // Boots FreeDOS once and runs every case in turn, each in a fresh directory
