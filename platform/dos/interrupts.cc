@@ -62,17 +62,7 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\tjnz 1f\n"
     "\tcmpb $0, %cs:dos_keyboard_watched\n"
     "\tje 1f\n"
-    "\tpushl %eax\n"
-    "\tpushw %ds\n"
-    "\txorw %ax, %ax\n"
-    "\tmovw %ax, %ds\n"
-    "\tmovl %cs:dos_previous_keyboard, %eax\n"
-    "\tmovl %eax, 0x24\n"
-    "\tmovl %cs:dos_previous_break, %eax\n"
-    "\tmovl %eax, 0x6C\n"
-    "\tmovb $0, %cs:dos_keyboard_watched\n"
-    "\tpopw %ds\n"
-    "\tpopl %eax\n"
+    "\tcallw dos_swap_keyboard_vectors\n"
     "1:\tmovb $3, %al\n"
     "\tiretw\n"
     ".globl dos_ctrl_c_entry\n"
@@ -158,6 +148,29 @@ asm(".pushsection .text.dos_interrupts, \"ax\"\n"
     "\tpopw %si\n"
     "\tpopw %ax\n"
     "\tretw\n"
+    // Exchanges the vectors of INT 09h and INT 1Bh with
+    // dos_previous_keyboard and dos_previous_break, interrupts off between,
+    // and flips dos_keyboard_watched: once with the watch's own entries
+    // there to set the watch, once more to put the handlers before back.
+    // Every register kept.
+    "dos_swap_keyboard_vectors:\n"
+    "\tpushfw\n"
+    "\tcli\n"
+    "\tpushl %eax\n"
+    "\tpushw %ds\n"
+    "\txorw %ax, %ax\n"
+    "\tmovw %ax, %ds\n"
+    "\tmovl %cs:dos_previous_keyboard, %eax\n"
+    "\txchgl %eax, 0x24\n"
+    "\tmovl %eax, %cs:dos_previous_keyboard\n"
+    "\tmovl %cs:dos_previous_break, %eax\n"
+    "\txchgl %eax, 0x6C\n"
+    "\tmovl %eax, %cs:dos_previous_break\n"
+    "\txorb $1, %cs:dos_keyboard_watched\n"
+    "\tpopw %ds\n"
+    "\tpopl %eax\n"
+    "\tpopfw\n"
+    "\tretw\n"
     ".popsection\n");
 
 namespace {
@@ -171,19 +184,6 @@ void set_vector(std::uint8_t number, void (*handler)()) {
   registers.ax = static_cast<std::uint16_t>(0x2500 | number);
   registers.dx = dos::offset_of(reinterpret_cast<const void*>(handler));
   dos::int21(&registers);
-}
-
-constexpr std::uint16_t KEYBOARD_VECTOR = 0x09 * 4;
-constexpr std::uint16_t BREAK_VECTOR = 0x1B * 4;
-
-// Points the interrupt vector at `vector` (its offset in the table) at
-// `handler` in this program's segment, keeping the one before in
-// `previous`. The caller keeps interrupts off around it.
-void hook(std::uint16_t vector, void (*handler)(), std::uint32_t* previous) {
-  const std::uint32_t entry = static_cast<std::uint32_t>(dos::segment()) << 16 |
-                              dos::offset_of(reinterpret_cast<const void*>(handler));
-  dos::copy_from_far(previous, 0, vector, sizeof *previous);
-  dos::copy_to_far(0, vector, &entry, sizeof entry);
 }
 
 // Where DOS keeps its current process: offset 10h of its swappable data
@@ -206,24 +206,23 @@ void find_current_psp() {
   dos_current_psp[1] = area;
 }
 
+// The far pointer to `handler` in this program's segment, as a vector
+// holds it.
+std::uint32_t entry_of(void (*handler)()) {
+  return static_cast<std::uint32_t>(dos::segment()) << 16 |
+         dos::offset_of(reinterpret_cast<const void*>(handler));
+}
+
 void watch_keyboard() {
   if (dos_keyboard_watched) return;
   find_current_psp();
-  asm volatile("cli" ::: "memory");
-  hook(KEYBOARD_VECTOR, dos_keyboard_entry, &dos_previous_keyboard);
-  hook(BREAK_VECTOR, dos_break_entry, &dos_previous_break);
-  dos_keyboard_watched = 1;
-  asm volatile("sti" ::: "memory");
+  dos_previous_keyboard = entry_of(dos_keyboard_entry);
+  dos_previous_break = entry_of(dos_break_entry);
+  asm volatile("callw dos_swap_keyboard_vectors" ::: "memory");
 }
 
 void unwatch_keyboard() {
-  asm volatile("cli" ::: "memory");
-  if (dos_keyboard_watched) {
-    dos::copy_to_far(0, BREAK_VECTOR, &dos_previous_break, sizeof dos_previous_break);
-    dos::copy_to_far(0, KEYBOARD_VECTOR, &dos_previous_keyboard, sizeof dos_previous_keyboard);
-    dos_keyboard_watched = 0;
-  }
-  asm volatile("sti" ::: "memory");
+  if (dos_keyboard_watched) asm volatile("callw dos_swap_keyboard_vectors" ::: "memory");
 }
 
 // What the key left behind, so that no later program meets it: the BIOS's
