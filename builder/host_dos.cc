@@ -27,9 +27,10 @@ std::string made_output;
 
 // On Ctrl-C texglean deletes the unpacker's output file, as on its own
 // errors; the WAD and ~temp.hdr stay, as they do then, and what it wrote to
-// standard output reaches it. DOS raises Ctrl-C only within a DOS call, and
-// the C library empties a stream's buffer before it writes the bytes out,
-// so the flush writes each byte at most once.
+// standard output reaches it. The key ends the run only at a DOS call (the
+// runtime's keyboard watch holds it until the next one) or as the run ends,
+// and the C library empties a stream's buffer before it writes the bytes
+// out, so the flush writes each byte at most once.
 void clean_up_interrupted() {
   std::fflush(stdout);
   if (!made_output.empty()) remove_file(made_output.c_str());

@@ -1,10 +1,8 @@
 // Program-wide declarations of the texture WAD builder.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "host.h"
 #include "wad_writer.h"
 
 // Exit statuses; every failure has its own.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host.h"
 #include "platform.h"
 #include "texglean.h"
 

@@ -10,9 +10,8 @@
 
 namespace {
 
-// The member is copied in blocks of 512 bytes, read up to 1024 at a time
-// (512 KiB: large enough that the system calls cost little next to the
-// copying, small enough to keep the memory flat; on DOS 16, 8 KiB).
+// The member is copied in blocks of 512 bytes, read as many at a time as
+// the memory budget in host.h gives.
 constexpr std::size_t COPY_BLOCK_SIZE = 512;
 constexpr std::size_t BLOCKS_PER_READ = host::COPY_BLOCKS_PER_READ;
 

@@ -26,7 +26,9 @@ constexpr std::size_t ARCHIVE_BUFFER_SIZE = platform::ON_DOS ? 4 * 1024 : 256 * 
 // write per some 60 lines on DOS.
 constexpr std::size_t LISTING_BLOCK_SIZE = platform::ON_DOS ? 4 * 1024 : 256 * 1024;
 // Blocks of 512 bytes an extraction reads, and then writes, at a time: on
-// DOS 8 KiB, a write per four of a plain copy's.
+// DOS 8 KiB, a write per four of a plain copy's; elsewhere 512 KiB, large
+// enough that the system calls cost little next to the copying, small
+// enough to keep the memory flat.
 constexpr std::size_t COPY_BLOCKS_PER_READ = platform::ON_DOS ? 16 : 1024;
 // Directory entries of 64 bytes read at a time by the run's one walk over
 // the directory, listing or extracting: a read per 64 members, whatever

@@ -1,6 +1,7 @@
 // The listing: one line per directory entry, in directory order.
 #include <cstring>
 
+#include "host.h"
 #include "pack.h"
 #include "pakpeel.h"
 #include "report.h"

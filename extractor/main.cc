@@ -2,7 +2,6 @@
 // the listing or the extraction, plus the usage text.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "host.h"
 #include "pack.h"
@@ -37,7 +36,7 @@ void print_usage() {
 
 int main(int argc, char* argv[]) {
   // On MS-DOS Ctrl-C ends the run with status 1, as a failure does.
-  host::on_interrupt(EXIT_FAILURE);
+  host::on_interrupt(EXIT_STATUS_ERROR);
   // Before any file is opened, so that none takes a standard descriptor.
   platform::guard_standard_descriptors();
   // A window opened for this run alone would close with the report unread.

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host.h"
 #include "pack.h"
-#include "report.h"
 
 // The open archive as the operations read it.
 struct Archive {

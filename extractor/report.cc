@@ -7,12 +7,6 @@
 
 #include "platform.h"
 
-namespace {
-
-constexpr int EXIT_STATUS_ERROR = 1;
-
-}  // namespace
-
 void report_error(ErrorCode code, const char* name_given) {
   // Shown as the listing shows names, so that a name cannot send control
   // sequences to a terminal.

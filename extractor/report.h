@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The status of every run that report_error ends, and on MS-DOS of one that
+// Ctrl-C ends.
+constexpr int EXIT_STATUS_ERROR = 1;
+
 // Codes of report_error, each with its fixed message. An enumeration, so
 // that only these codes can be passed.
 enum ErrorCode : std::int16_t {

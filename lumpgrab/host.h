@@ -31,18 +31,18 @@ constexpr std::size_t COPY_BLOCK_SIZE = platform::ON_DOS ? 4096 : 16384;
 constexpr int TEMPORARY_ATTEMPTS = 100;
 inline std::string temporary_path(const std::string& path, int attempt) {
   if (attempt < 0 || attempt >= TEMPORARY_ATTEMPTS) return "";
-#ifdef GLEANERY_DOS
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
-  std::string extension = ".$$$";
-  if (attempt > 0) {
-    extension[2] = static_cast<char>('0' + attempt / 10);
-    extension[3] = static_cast<char>('0' + attempt % 10);
+  if constexpr (platform::ON_DOS) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
+    std::string extension = ".$$$";
+    if (attempt > 0) {
+      extension[2] = static_cast<char>('0' + attempt / 10);
+      extension[3] = static_cast<char>('0' + attempt % 10);
+    }
+    return path.substr(0, dot) + extension;
+  } else {
+    return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
   }
-  return path.substr(0, dot) + extension;
-#else
-  return path + ".lumpgrab-part" + (attempt == 0 ? "" : std::to_string(attempt));
-#endif
 }
 
 // On MS-DOS, where the runtime asks the program what Ctrl-C does: the file

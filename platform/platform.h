@@ -12,9 +12,10 @@
 
 namespace platform {
 
-// True in the MS-DOS build, for the programs' tables of buffer sizes (each
-// host.h), which differ there: a DOS program's code, data, heap and stack
-// share one 64 KiB segment.
+// True in the MS-DOS build, for what the programs' host headers settle in
+// the header itself: their tables of buffer sizes, which differ there as a
+// DOS program's code, data, heap and stack share one 64 KiB segment, and
+// lumpgrab's temporary names, which DOS's 8.3 names shape.
 #ifdef GLEANERY_DOS
 constexpr bool ON_DOS = true;
 #else

@@ -21,7 +21,6 @@ using fx::DosResult;
 using fx::TexgleanAt;
 using fx::game_dir;
 using fx::loose_name;
-using fx::map_name;
 using fx::sample_episode;
 using Files = std::map<std::string, std::string>;
 

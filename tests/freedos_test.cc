@@ -19,7 +19,6 @@
 
 namespace {
 
-using fx::DosCase;
 using fx::FreedosCase;
 using Files = std::map<std::string, std::string>;
 using fx::game_dir;

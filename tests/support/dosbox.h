@@ -45,8 +45,8 @@ struct DosRun {
   std::string padding_end = "";
   // The directory below the case's, levels separated by '/', in which the
   // program runs (and, in DOSBox, COMMAND.COM is copied for
-  // `interpreter_here`); empty:
-  // the case's own. `files` name their paths from the case's directory.
+  // `interpreter_here`); empty: the case's own. `files` name their paths
+  // from the case's directory.
   std::string directory = "";
 };
 
@@ -102,11 +102,11 @@ struct DosResult {
 void read_heap_report(const std::string& base, DosResult* result);
 
 // The DOS program of `program` (PAKPEEL.EXE ..., RUN.EXE, SELFTEST.EXE,
-// OVERHEAP.EXE),
-// from the build.
+// OVERHEAP.EXE), from the build.
 std::string dos_program(const std::string& program);
 
 // What the DOSBox and FreeDOS harnesses share.
+//
 // The directory of the case `index` on drive C: ("C0000").
 std::string case_dir(std::size_t index);
 // DOS text as the tests compare it: "\r\n" becomes "\n"; counts the bare

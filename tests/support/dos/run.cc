@@ -16,10 +16,10 @@
 // or /2, PROGRAM.EXE starts with that handle closed (BASE.OUT or BASE.ERR
 // then stays empty). With /P:SIZE[:NAME[:END]] its environment starts
 // with a variable NAME (PAD unless given) of SIZE bytes, before RUN's own
-// variables: filler, and END as its last bytes. With /V:MAJOR.MINOR DOS reports that version while the
-// program runs: COMSPEC, DOSBox's own shell, is run first with
-// "/C VER SET MAJOR MINOR", and afterwards again with the version that RUN
-// found.
+// variables: filler, and END as its last bytes. With /V:MAJOR.MINOR DOS
+// reports that version while the program runs: COMSPEC, DOSBox's own
+// shell, is run first with "/C VER SET MAJOR MINOR", and afterwards again
+// with the version that RUN found.
 //
 // With /K, handle 1 stays what the shell gave RUN (its `>` redirection),
 // and instead of writing BASE.ST RUN ends with the program's status, for
