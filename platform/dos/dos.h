@@ -30,6 +30,11 @@ std::uint16_t segment();
 // error code in `ax`.
 bool int21(Registers* registers);
 
+// What int21 calls before a DOS call once the keyboard watch has seen a key
+// and the run is not ending on one already: the ending of an interrupted
+// run (end_interrupted), which install_interrupt_handlers registers.
+void on_break_typed(void (*end)());
+
 // A pointer as the 16-bit offset that INT 21h takes in DX, SI, DI or BX.
 inline std::uint16_t offset_of(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
@@ -93,6 +98,10 @@ struct FarText {
 // False when it is not set.
 bool find_variable(const char* name, FarText* value);
 
+// Start-up: the full path of the program, which DOS 3 and later put after
+// the environment's variables, for argv[0]; empty where DOS gives none.
+char* program_path();
+
 // Copies into `out` (`size` bytes with its NUL) the part of `text` from
 // `*at` up to the next `separator` or the text's end, and moves `*at` past
 // that separator. A part that does not fit in `out` comes out empty. False
@@ -140,12 +149,17 @@ void end_run();
 std::uint16_t heap_peak();
 std::uint16_t heap_untouched();
 
-// Start-up: fills the stack's room with a pattern, which _exit checks: a
-// stack that came near the heap ends the program with "Stack overflow" on
-// standard error and status 255.
+// Start-up: fills the stack's room with a pattern, which end_process
+// checks: a stack that came near the heap ends the program with "Stack
+// overflow" on standard error and status 255.
 void mark_stack();
 
-// Points INT 23h and INT 24h at the runtime's handlers (start-up).
+// Ends the process with `status` (INT 21h 4Ch) and the heap's marks, once
+// the stack has been checked: the last step of _exit.
+[[noreturn]] void end_process(int status);
+
+// Points INT 23h and INT 24h at the runtime's handlers and registers the
+// ending of an interrupted run with int21 (start-up).
 void install_interrupt_handlers();
 
 // Deletes `path` when this program created it with open() and has not

@@ -1,7 +1,8 @@
-// How a run ends early: Ctrl-C (INT 23h), Ctrl-C or Ctrl-Break typed on
-// the keyboard (INT 09h, INT 1Bh), critical errors (INT 24h) and memory
-// that runs out. DOS restores INT 23h and INT 24h from the PSP when the
-// program ends; the keyboard's vectors the runtime restores itself.
+// How a run ends: early on Ctrl-C (INT 23h), on Ctrl-C or Ctrl-Break typed
+// on the keyboard (INT 09h, INT 1Bh) or at a critical error (INT 24h), and
+// at the end of every run (_exit). DOS restores INT 23h and INT 24h from
+// the PSP when the program ends; the keyboard's vectors the runtime
+// restores itself.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,9 +48,10 @@ void dos_break_entry();
 // leaves nothing of it for the shell. A program that this one runs gets
 // the key as it would without the watch.
 extern "C" {
+// The two flags that int21 tests too (runtime.cc).
+extern std::uint8_t dos_ending_interrupted;
+extern std::uint8_t dos_break_typed;
 std::uint32_t dos_previous_ctrl_c = 0;
-std::uint8_t dos_ending_interrupted = 0;
-std::uint8_t dos_break_typed = 0;
 std::uint8_t dos_keyboard_watched = 0;
 std::uint32_t dos_previous_keyboard = 0;
 std::uint32_t dos_previous_break = 0;
@@ -177,7 +179,6 @@ namespace {
 
 void (*interrupt_cleanup)() = nullptr;
 int interrupt_status = EXIT_FAILURE;
-void (*memory_report)() = nullptr;
 
 void set_vector(std::uint8_t number, void (*handler)()) {
   dos::Registers registers;
@@ -258,6 +259,7 @@ void install_interrupt_handlers() {
   copy_from_far(&dos_previous_ctrl_c, 0, 0x23 * 4, sizeof dos_previous_ctrl_c);
   set_vector(0x23, dos_ctrl_c_entry);
   set_vector(0x24, dos_critical_error_entry);
+  on_break_typed(end_interrupted);
 }
 
 void on_interrupt(void (*cleanup)(), int status) {
@@ -278,15 +280,10 @@ void end_interrupted() {
   _exit(interrupt_status);
 }
 
-void on_out_of_memory(void (*report)()) { memory_report = report; }
-
-// The report goes straight to handle 2: a stream that was never used would
-// ask for the memory that has run out.
-void out_of_memory() {
-  if (memory_report) memory_report();
-  static const char message[] = "Out of memory\n";
-  write(2, message, sizeof message - 1);
-  std::exit(EXIT_FAILURE);
-}
-
 }  // namespace dos
+
+// The end of every run, which newlib's exit comes to as well.
+extern "C" void _exit(int status) {
+  dos::end_run();
+  dos::end_process(status);
+}

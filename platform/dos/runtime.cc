@@ -9,16 +9,20 @@ extern "C" {
 std::uint32_t dos_saved_esp;
 }
 
-// Set by the keyboard watch (interrupts.cc); the run is ending already once
-// dos_ending_interrupted is set.
+// The keyboard watch's flags (interrupts.cc sets them): a Ctrl-C or
+// Ctrl-Break that it saw, and a run that is ending already as interrupted.
+// They stand here, beneath the watch, for int21 to test.
 extern "C" {
-extern std::uint8_t dos_break_typed;
-extern std::uint8_t dos_ending_interrupted;
+std::uint8_t dos_break_typed = 0;
+std::uint8_t dos_ending_interrupted = 0;
 }
 
 namespace dos {
 
 namespace {
+
+// The ending of an interrupted run, which the interrupt set-up registers.
+void (*interrupted_ending)() = nullptr;
 
 // The parameter block of INT 21h 4B00h: the environment (0: a copy of the
 // parent's), the command tail and the two FCBs, as segment:offset pairs.
@@ -46,6 +50,8 @@ bool path_call(std::uint16_t function, const char* path) {
 
 }  // namespace
 
+void on_break_typed(void (*end)()) { interrupted_ending = end; }
+
 std::uint16_t segment() {
   std::uint16_t value;
   asm("movw %%cs, %0" : "=r"(value));
@@ -57,7 +63,7 @@ bool int21(Registers* registers) {
   // itself ends it with BREAK ON: in every phase of the run, and where DOS
   // would check nothing (BREAK OFF, output redirected). Testing a byte
   // costs nothing beside the call.
-  if (dos_break_typed && !dos_ending_interrupted) end_interrupted();
+  if (dos_break_typed && !dos_ending_interrupted) interrupted_ending();
   std::uint16_t ax = registers->ax, bx = registers->bx, cx = registers->cx, dx = registers->dx,
                 si = registers->si, di = registers->di;
   const std::uint16_t es = registers->es;

@@ -1,6 +1,7 @@
 // The system calls that newlib leaves to its platform, over INT 21h, under
 // their POSIX names (newlib's reentrant wrappers call those here), which
-// the programs' host layers use too.
+// the programs' host layers use too; what the program does when the heap
+// runs out; and the process's end, with the check of the stack's room.
 //
 // Standard output and error, the handles 1 and 2 that the program starts
 // with, are text streams, as DOS console programs write them: each LF goes
@@ -63,6 +64,9 @@ bool text_handles[HANDLE_COUNT] = {false, true, true};
 char* heap_end = end;
 // The highest that heap_end has stood: the heap's high-water mark.
 char* heap_high = end;
+
+// The program's own report of memory that runs out (dos::on_out_of_memory).
+void (*memory_report)() = nullptr;
 
 int fail_with(int error) {
   errno = error;
@@ -218,6 +222,21 @@ bool forget_created(const char* path) {
 
 }  // namespace
 
+extern "C" int write(int handle, const char* bytes, int size);
+extern "C" int close(int handle);
+extern "C" int unlink(const char* path);
+
+void dos::on_out_of_memory(void (*report)()) { memory_report = report; }
+
+// The report goes straight to handle 2: a stream that was never used would
+// ask for the memory that has run out.
+void dos::out_of_memory() {
+  if (memory_report) memory_report();
+  static const char message[] = "Out of memory\n";
+  write(2, message, sizeof message - 1);
+  std::exit(EXIT_FAILURE);
+}
+
 std::uint16_t dos::heap_peak() {
   return static_cast<std::uint16_t>(heap_high - end);
 }
@@ -232,13 +251,25 @@ void dos::mark_stack() {
   std::memset(stack_bottom(), STACK_MARK, stack_size() - STACK_UNMARKED_SIZE);
 }
 
+void dos::end_process(int status) {
+  if (!stack_guard_intact()) {
+    static const char message[] = "Stack overflow\n";
+    write_all(2, message, sizeof message - 1);
+    status = 255;
+  }
+  dos::Registers registers;
+  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
+  registers.bx = dos::heap_peak();
+  registers.cx = dos::heap_untouched();
+  dos::int21(&registers);
+  for (;;) {
+  }
+}
+
 const char* dos::handle_true_name(int handle) {
   if (handle < 0 || handle >= HANDLE_COUNT || !opened_names[handle]) return "";
   return opened_names[handle];
 }
-
-extern "C" int close(int handle);
-extern "C" int unlink(const char* path);
 
 bool dos::remove_created_file(const char* path) {
   char name[dos::TRUE_NAME_SIZE];
@@ -378,22 +409,6 @@ void* sbrk(std::ptrdiff_t increment) {
   heap_end += increment;
   if (heap_end > heap_high) heap_high = heap_end;
   return previous;
-}
-
-[[noreturn]] void _exit(int status) {
-  dos::end_run();
-  if (!stack_guard_intact()) {
-    static const char message[] = "Stack overflow\n";
-    write_all(2, message, sizeof message - 1);
-    status = 255;
-  }
-  dos::Registers registers;
-  registers.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
-  registers.bx = dos::heap_peak();
-  registers.cx = dos::heap_untouched();
-  dos::int21(&registers);
-  for (;;) {
-  }
 }
 
 int getpid() { return 1; }
